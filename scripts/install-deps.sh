@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs everything the build, the program and the test suite need on Debian 12.
+# The one list of packages: the README's commands and CI both go through here.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-dev                       # libFuzzer targets and sanitizer runtimes
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libhidapi-dev libhidapi-hidraw0 libudev-dev
+  umockdev libumockdev-dev
+  nlohmann-json3-dev libcli11-dev
+  xvfb xauth x11-utils imagemagick fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

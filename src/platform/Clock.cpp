@@ -1,0 +1,63 @@
+#include "platform/Clock.hpp"
+
+#include <chrono>
+#include <numeric>
+#include <thread>
+
+namespace kw {
+
+void Real_clock::sleep_ms(std::uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::int64_t Real_clock::now_us() const
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Virtual_clock::sleep_ms(std::uint32_t ms)
+{
+    std::lock_guard lock(mutex_);
+    now_us_ += std::int64_t(ms) * 1000;
+    waits_.push_back(ms);
+}
+
+std::int64_t Virtual_clock::now_us() const
+{
+    std::lock_guard lock(mutex_);
+    return now_us_;
+}
+
+void Virtual_clock::advance_us(std::int64_t us)
+{
+    std::lock_guard lock(mutex_);
+    now_us_ += us;
+}
+
+std::vector<std::uint32_t> Virtual_clock::waits() const
+{
+    std::lock_guard lock(mutex_);
+    return waits_;
+}
+
+std::uint64_t Virtual_clock::total_wait_ms() const
+{
+    std::lock_guard lock(mutex_);
+    return std::accumulate(waits_.begin(), waits_.end(), std::uint64_t{0});
+}
+
+std::size_t Virtual_clock::wait_count() const
+{
+    std::lock_guard lock(mutex_);
+    return waits_.size();
+}
+
+void Virtual_clock::clear_waits()
+{
+    std::lock_guard lock(mutex_);
+    waits_.clear();
+}
+
+} // namespace kw

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace kw {
+
+// Every wait in the system goes through a Clock, so tests can run the described
+// pauses in virtual time and assert them exactly.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual void sleep_ms(std::uint32_t ms) = 0;
+    // Monotonic time in microseconds since an arbitrary origin.
+    virtual std::int64_t now_us() const = 0;
+    std::int64_t now_ms() const { return now_us() / 1000; }
+};
+
+class Real_clock final : public Clock {
+public:
+    void sleep_ms(std::uint32_t ms) override;
+    std::int64_t now_us() const override;
+};
+
+// Advances at once by the requested amount and records each wait. Safe to share
+// between threads (the runner thread and the test thread).
+class Virtual_clock final : public Clock {
+public:
+    void sleep_ms(std::uint32_t ms) override;
+    std::int64_t now_us() const override;
+    void advance_us(std::int64_t us);
+
+    std::vector<std::uint32_t> waits() const;
+    std::uint64_t total_wait_ms() const;
+    std::size_t wait_count() const;
+    void clear_waits();
+
+private:
+    mutable std::mutex mutex_;
+    std::int64_t now_us_ = 0;
+    std::vector<std::uint32_t> waits_;
+};
+
+} // namespace kw
