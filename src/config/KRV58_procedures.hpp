@@ -1,0 +1,135 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "config/KRV58_flash_config.hpp"
+#include "config/Progress_display.hpp"
+#include "memory/MSP430_bootloader.hpp"
+
+namespace kw {
+
+// Reads, verifies and writes a detector's configuration over whichever memory road
+// it is given. Holds the values last read (the output configuration), progress, and
+// a Polish text for the user after a failed operation. One caller thread at a time.
+class KRV58_procedures {
+public:
+    static constexpr int read_step_count = 23;
+    static constexpr int read_attempts = 3;         // per read step and per write_config pair
+    static constexpr int write_pass_failures_max = 3;
+    static constexpr int UR_attempts = 2;           // per pair and per erase in write_UR
+    static constexpr std::size_t packed_SEG_C_size = 32;
+    using Packed_SEG_C = std::array<std::uint8_t, packed_SEG_C_size>;
+
+    // Neither the memory access object nor the progress display is owned; either may be null.
+    explicit KRV58_procedures(MSP430_bootloader* memory = nullptr);
+
+    void set_memory_access(MSP430_bootloader* memory) { memory_ = memory; }
+    MSP430_bootloader* memory_access() const { return memory_; }
+
+    // --- progress -------------------------------------------------------------
+    // The on-screen progress bar and label, as one display; null detaches.
+    void set_progress_controls(Progress_display* display) { display_ = display; }
+    void set_progress_max(int maximum);
+    // Stores position and label and refreshes the display.
+    void set_progress(int position, const std::string& label);
+    int progress_position() const { return progress_position_; }
+    const std::string& progress_label() const { return progress_label_; }
+
+    // --- options and result text ------------------------------------------------
+    void set_ignore_crc(bool ignore) { ignore_crc_ = ignore; }
+    bool ignore_crc() const { return ignore_crc_; }
+    const std::string& error_text() const { return error_text_; }
+
+    // Where write_UR writes its trace lines (standard output by default); null discards.
+    void set_trace_stream(std::ostream* trace) { trace_ = trace; }
+
+    // --- reads ------------------------------------------------------------------
+    // 23 steps of up to 3 attempts, then the three segment CRCs. True when read and
+    // verified, or verification failed under ignore_crc. Replaces the output
+    // configuration only when it answers true.
+    bool read_config();
+    // Short reads: one attempt each, 0 on success, -1 on failure or with no memory access.
+    int read_address();      // sets A1 (low byte of the word at 0x1042)
+    int read_UR();           // sets UR
+    int read_U0();           // sets U0
+    int read_dust();         // value number 2; sets the dust reading
+    int read_temperatures(); // value number 3; sets raw T1, T2 (0 when not read)
+    int request_value_28();  // value number 28: the detector stores its dust reading as U0
+
+    // Result code of each read step (index 0 is step 1) of the last read_config.
+    const std::array<int, read_step_count>& step_results() const { return step_results_; }
+
+    // --- output configuration and readings ----------------------------------------
+    const KRV58_flash_config& config() const { return config_; }
+    std::uint16_t dust() const { return dust_; }
+    std::int32_t T1_raw() const { return T1_raw_; }
+    std::int32_t T2_raw() const { return T2_raw_; }
+    double T1_celsius() const; // through the Adc_temperature table
+    double T2_celsius() const;
+
+    // --- writes -------------------------------------------------------------------
+    void set_config(std::uint16_t F3, std::uint16_t F4, std::uint16_t F5, std::uint8_t A1, std::uint8_t A2,
+                    std::uint16_t ANS, std::uint16_t ALM, std::uint16_t SP, std::uint16_t HC,
+                    std::uint16_t WID, std::uint16_t STATUS, std::uint16_t ST);
+    // The same from a record: its SEG_C fields, WID and STATUS.
+    void set_config(const KRV58_flash_config& values);
+    void set_A1(std::uint8_t A1) { config_.A1 = A1; }
+    void set_A2(std::uint8_t A2) { config_.A2 = A2; }
+
+    // SEG_C values big-endian, for comparing configurations: F3, 0, A1, 0, A2, F4,
+    // ANS, ALM, SP, HC, F5, ST (bytes 0..19), bytes 20..31 zero.
+    Packed_SEG_C pack_SEG_C() const;
+
+    // Erases SEG_C, writes its image, reads it back and compares, then erases the
+    // backup segment. True when SEG_C holds the image (or ignore_crc accepted a
+    // difference) and the backup segment was erased.
+    bool write_config();
+    // A1 := address, F3 bit main_adr_WEL set, then write_config. 0 or -1.
+    int write_address(std::uint8_t address);
+    // Rewrites UR in SEG_D and its copy URC in SEG_B. 0, -1 on failure, -2 when the
+    // value is outside 11..900 (nothing is sent).
+    int write_UR(std::int32_t value);
+
+private:
+    void advance_progress(const char* label);
+    void refresh_display();
+
+    // read part
+    int read_pair_with_retries(std::uint16_t address, std::uint16_t& w1, std::uint16_t& w2);
+    KRV58_flash_config config_from_words() const;
+    void compute_crcs(KRV58_flash_config& values) const;
+    std::string result_report() const;
+    std::string value_report(const KRV58_flash_config& values) const;
+
+    // write part
+    bool erase_with_retries(std::uint32_t address, int attempts);
+    bool write_pair_with_retries(std::uint16_t address, std::uint16_t w1, std::uint16_t w2, int attempts);
+    bool read_pair_with_retries(std::uint16_t address, std::uint16_t& w1, std::uint16_t& w2, int attempts);
+    bool write_SEG_C_passes(const Segment_image& image);
+    bool read_back(std::uint16_t base, Segment_image& words, int attempts, bool with_label);
+    bool erase_backup();
+    bool write_UR_segment(std::uint16_t base, const Segment_image& image);
+    void trace_words(const Segment_image& words);
+    std::ostream* trace() const { return trace_; }
+
+    MSP430_bootloader* memory_ = nullptr;
+    Progress_display* display_ = nullptr;
+    std::ostream* trace_ = nullptr;
+
+    int progress_position_ = 0;
+    std::string progress_label_;
+    bool ignore_crc_ = false;
+    std::string error_text_;
+
+    std::array<int, read_step_count> step_results_{};
+    std::array<std::array<std::uint16_t, 2>, read_step_count> step_words_{};
+
+    KRV58_flash_config config_;
+    std::uint16_t dust_ = 0;
+    std::int32_t T1_raw_ = 0;
+    std::int32_t T2_raw_ = 0;
+};
+
+} // namespace kw
