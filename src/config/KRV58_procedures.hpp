@@ -97,7 +97,8 @@ private:
     void refresh_display();
 
     // read part
-    int read_pair_with_retries(std::uint16_t address, std::uint16_t& w1, std::uint16_t& w2);
+    // Up to `attempts` reads; the last attempt's result code. Words change only on OK.
+    int read_pair_with_retries(std::uint16_t address, std::uint16_t& w1, std::uint16_t& w2, int attempts);
     KRV58_flash_config config_from_words() const;
     void compute_crcs(KRV58_flash_config& values) const;
     std::string result_report() const;
@@ -106,13 +107,15 @@ private:
     // write part
     bool erase_with_retries(std::uint32_t address, int attempts);
     bool write_pair_with_retries(std::uint16_t address, std::uint16_t w1, std::uint16_t w2, int attempts);
-    bool read_pair_with_retries(std::uint16_t address, std::uint16_t& w1, std::uint16_t& w2, int attempts);
     bool write_SEG_C_passes(const Segment_image& image);
-    bool read_back(std::uint16_t base, Segment_image& words, int attempts, bool with_label);
+    bool read_back_SEG_C(Segment_image& words);
     bool erase_backup();
+    bool read_UR_segment(Segment_image& words);
+    bool erase_UR_segment(const char* what, std::uint16_t base);
     bool write_UR_segment(std::uint16_t base, const Segment_image& image);
+    bool verify_UR_segment(std::uint16_t base, const Segment_image& image);
+    void trace(const std::string& text);
     void trace_words(const Segment_image& words);
-    std::ostream* trace() const { return trace_; }
 
     MSP430_bootloader* memory_ = nullptr;
     Progress_display* display_ = nullptr;
