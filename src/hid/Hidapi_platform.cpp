@@ -1,0 +1,176 @@
+#include "hid/Hidapi_platform.hpp"
+
+#include "hid/Dynamic_HID_DLL_load.hpp"
+#include "hid/Hardware_id.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace kw {
+
+namespace {
+
+// The libraries one session loaded; handles share them so that a handle never
+// outlives the code it calls.
+class Hidapi_libraries {
+public:
+    explicit Hidapi_libraries(const std::string& name) : setup(name), name_(name) {}
+
+    Dynamic_DLL_load setup;
+
+    Dynamic_HID_DLL_load& strings()
+    {
+        std::lock_guard lock(mutex_);
+        if (!strings_)
+            strings_ = std::make_unique<Dynamic_HID_DLL_load>(name_);
+        return *strings_;
+    }
+
+private:
+    std::string name_;
+    std::mutex mutex_;
+    std::unique_ptr<Dynamic_HID_DLL_load> strings_;
+};
+
+// Room for the longest USB string descriptor (126 characters) and its terminator.
+constexpr std::size_t string_buffer_length = 256;
+
+class Hidapi_handle final : public Hid_handle {
+public:
+    Hidapi_handle(std::shared_ptr<Hidapi_libraries> libs, hid_device* device)
+        : libs_(std::move(libs)), device_(device)
+    {
+    }
+    ~Hidapi_handle() override { libs_->setup.hid_close(device_); }
+
+    bool write(const std::uint8_t* report, std::size_t length) override
+    {
+        return libs_->setup.hid_write(device_, report, length) > 0;
+    }
+
+    Hid_read_result read(std::uint8_t* dest, std::size_t length) override
+    {
+        // One byte more than a report, so a device that does send a report number
+        // cannot overrun the buffer.
+        std::uint8_t buffer[hid_report_size + 1] = {};
+        const int n = libs_->setup.hid_read_timeout(device_, buffer, sizeof buffer, 0);
+        if (n < 0)
+            return Hid_read_result::error;
+        if (n == 0)
+            return Hid_read_result::pending;
+        std::memset(dest, 0, length);
+        std::memcpy(dest, buffer, std::min(length, std::size_t(n)));
+        return Hid_read_result::data;
+    }
+
+    std::optional<std::string> manufacturer_string() override
+    {
+        return query(&Dynamic_HID_DLL_load::hid_get_manufacturer_string);
+    }
+    std::optional<std::string> product_string() override
+    {
+        return query(&Dynamic_HID_DLL_load::hid_get_product_string);
+    }
+
+private:
+    using Query = int (Dynamic_HID_DLL_load::*)(hid_device*, wchar_t*, std::size_t);
+
+    std::optional<std::string> query(Query q)
+    {
+        wchar_t text[string_buffer_length] = {};
+        if ((libs_->strings().*q)(device_, text, string_buffer_length) != 0)
+            return std::nullopt;
+        text[string_buffer_length - 1] = L'\0';
+        return wide_to_utf8(text);
+    }
+
+    std::shared_ptr<Hidapi_libraries> libs_;
+    hid_device* device_;
+};
+
+class Hidapi_session final : public Hid_session {
+public:
+    explicit Hidapi_session(const std::string& library) : libs_(std::make_shared<Hidapi_libraries>(library)) {}
+
+    bool loaded() const override { return !libs_->setup.load_failed(); }
+
+    std::vector<Hid_device_info> enumerate() override
+    {
+        std::vector<Hid_device_info> table;
+        hid_device_info* all = libs_->setup.hid_enumerate(0, 0);
+        for (const hid_device_info* d = all; d; d = d->next) {
+            Hid_device_info info;
+            info.path = d->path ? d->path : "";
+            info.hardware_id = make_hardware_id(d->vendor_id, d->product_id, d->release_number);
+            info.manufacturer = wide_to_utf8(d->manufacturer_string);
+            info.product = wide_to_utf8(d->product_string);
+            table.push_back(std::move(info));
+        }
+        if (all)
+            libs_->setup.hid_free_enumeration(all);
+        return table;
+    }
+
+    std::unique_ptr<Hid_handle> open(const std::string& path, std::string& error) override
+    {
+        if (!loaded()) {
+            error = "cannot load " + libs_->setup.library_name();
+            return nullptr;
+        }
+        errno = 0;
+        hid_device* device = libs_->setup.hid_open_path(path.c_str());
+        const int saved_errno = errno;
+        if (device)
+            return std::make_unique<Hidapi_handle>(libs_, device);
+        error = wide_to_utf8(libs_->setup.hid_error(nullptr));
+        if (error.empty() || error == "Success")
+            error = saved_errno ? std::strerror(saved_errno) : "cannot open the device";
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<Hidapi_libraries> libs_;
+};
+
+void append_utf8(std::string& out, std::uint32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string wide_to_utf8(const wchar_t* text)
+{
+    std::string out;
+    if (text)
+        for (; *text; ++text)
+            append_utf8(out, std::uint32_t(*text));
+    return out;
+}
+
+Hidapi_platform::Hidapi_platform(std::string library) : library_(std::move(library)) {}
+
+std::unique_ptr<Hid_session> Hidapi_platform::open_session()
+{
+    return std::make_unique<Hidapi_session>(library_);
+}
+
+} // namespace kw
