@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace kw::detector_factory {
@@ -32,5 +33,15 @@ inline constexpr std::uint16_t ST = 10;
 
 // SEG_B (0x1080)
 inline constexpr std::uint16_t URC = 600;
+
+// Calibration words the MSP430 keeps in SEG_A (0x10C0), never to be touched.
+inline constexpr std::uint16_t seg_a_calibration = 0x8F86;
+
+inline constexpr std::uint16_t info_memory_base = 0x1000;
+inline constexpr std::size_t info_memory_size = 0x100;
+
+// Fills the information memory (0x1000-0x10FF) with the factory configuration,
+// A1 = address, each segment's CRC computed over its words as they stand.
+void fill_info_memory(std::uint8_t* info, std::uint8_t address);
 
 } // namespace kw::detector_factory

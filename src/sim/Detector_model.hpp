@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,7 +27,7 @@ struct Detector_faults {
     double bad_crc = 0.0;
     double reject_ce = 0.0;
     double wrong_echo = 0.0;
-    std::optional<std::uint64_t> unplug_after; // gone after the n-th exchange
+    std::optional<std::uint64_t> unplug_after; // gone after the n-th exchange since plugged in
     bool ignore_writes = false;
     bool ignore_erase = false;
     std::uint32_t latency_ms = 0; // answer latency on the line
@@ -66,7 +67,7 @@ public:
     // plugged) fail with the given fault, whatever the probabilities say.
     void force_fault(std::uint64_t exchange_number, Detector_fault fault);
     std::uint64_t exchange_count() const;
-    std::vector<Sim_frame> requests() const; // every request received while plugged
+    std::vector<Sim_frame> requests() const; // requests received while plugged (the latest few thousand)
 
     // Memory, for tests.
     std::uint16_t word(std::uint16_t address) const; // 0x3FFF outside the flash
@@ -104,6 +105,8 @@ private:
     const std::uint8_t* cell(std::uint16_t address) const;
     static std::uint16_t segment_base(std::uint16_t address);
 
+    static constexpr std::size_t max_logged_requests = 8192;
+
     mutable std::mutex mutex_;
     Detector_setup setup_;
     std::vector<std::uint8_t> info_;  // 0x1000-0x10FF
@@ -113,6 +116,7 @@ private:
     std::vector<Sim_frame> requests_;
     std::mt19937_64 random_;
     std::uint64_t exchanges_ = 0;
+    std::uint64_t exchanges_since_plug_ = 0;
     bool plugged_ = true;
     std::uint8_t address_1_ = 0xFF;
     std::uint8_t address_2_ = 0xFF;

@@ -1,0 +1,91 @@
+#include "sim/Scene_parse.hpp"
+
+#include <cctype>
+
+namespace kw {
+
+namespace {
+
+constexpr std::uint64_t stream_panel = 3;
+constexpr std::uint64_t stream_panel_loop = 2000;
+
+bool parse_loop_key(const std::string& key, int& address)
+{
+    if (key.empty() || key.size() > 2)
+        return false;
+    for (char c : key)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    address = std::stoi(key);
+    return true;
+}
+
+bool is_revision(const std::string& text)
+{
+    if (text.size() != 4)
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+bool parse_panel_faults(const nlohmann::json& value, const std::string& where, Scene_reader& r,
+                        Scene_panel_faults& f)
+{
+    if (!r.object(value, where, {"no_answer", "bad_crc", "wrong_letter", "reply_aa"}))
+        return false;
+    const auto at = [&](const char* key) { return Scene_reader::join(where, key); };
+    return (!value.contains("no_answer") || r.probability(value["no_answer"], at("no_answer"), f.no_answer)) &&
+           (!value.contains("bad_crc") || r.probability(value["bad_crc"], at("bad_crc"), f.bad_crc)) &&
+           (!value.contains("wrong_letter") ||
+            r.probability(value["wrong_letter"], at("wrong_letter"), f.wrong_letter)) &&
+           (!value.contains("reply_aa") || r.probability(value["reply_aa"], at("reply_aa"), f.reply_aa));
+}
+
+} // namespace
+
+bool parse_scene_panel(const nlohmann::json& value, const std::string& where, std::uint64_t scene_seed,
+                       Scene_reader& r, Scene_panel& p)
+{
+    p = Scene_panel{};
+    p.seed = scene_stream_seed(scene_seed, stream_panel);
+    if (!r.object(value, where,
+                  {"present", "password", "manufacturer", "product", "revision", "loop", "faults"}))
+        return false;
+    const auto at = [&](const char* key) { return Scene_reader::join(where, key); };
+    if (value.contains("present") && !r.boolean(value["present"], at("present"), p.present))
+        return false;
+    if (value.contains("password") && !r.text(value["password"], at("password"), p.password))
+        return false;
+    if (value.contains("manufacturer") && !r.text(value["manufacturer"], at("manufacturer"), p.manufacturer))
+        return false;
+    if (value.contains("product") && !r.text(value["product"], at("product"), p.product))
+        return false;
+    if (value.contains("revision")) {
+        if (!r.text(value["revision"], at("revision"), p.revision))
+            return false;
+        if (!is_revision(p.revision))
+            return r.fail(at("revision"), "expected four hexadecimal digits such as \"0100\"");
+    }
+    if (value.contains("faults") && !parse_panel_faults(value["faults"], at("faults"), r, p.faults))
+        return false;
+    if (value.contains("loop")) {
+        const auto& loop = value["loop"];
+        if (!loop.is_object())
+            return r.fail(at("loop"), "expected an object of \"address\": detector");
+        for (const auto& [key, detector] : loop.items()) {
+            const std::string item = at("loop") + "[\"" + key + "\"]";
+            int address = 0;
+            if (!parse_loop_key(key, address))
+                return r.fail(item, "expected a loop address from 0 to 99");
+            if (!parse_scene_detector(detector, item,
+                                      scene_stream_seed(scene_seed, stream_panel_loop + std::uint64_t(address)),
+                                      std::uint8_t(address), r, p.loop[address]))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kw
