@@ -21,6 +21,11 @@ constexpr std::array<Calibration_point, 17> calibration{{
 
 constexpr std::size_t point_count = calibration.size();
 
+// The curve is laid over the log of the reading: the thermistor's cold end, where a
+// few counts span tens of degrees, then falls steadily instead of bulging between
+// 0 and 10, while the rest of the range stays close to linear in the reading.
+double log_axis(int raw) { return std::log(raw + 1.0); }
+
 // Tangents of a monotone cubic (Fritsch-Carlson): the curve through the points stays
 // strictly rising between them, with no overshoot.
 std::array<double, point_count> monotone_tangents()
@@ -28,14 +33,14 @@ std::array<double, point_count> monotone_tangents()
     std::array<double, point_count - 1> secant{};
     for (std::size_t i = 0; i + 1 < point_count; ++i)
         secant[i] = (calibration[i + 1].celsius - calibration[i].celsius) /
-                    double(calibration[i + 1].raw - calibration[i].raw);
+                    (log_axis(calibration[i + 1].raw) - log_axis(calibration[i].raw));
 
     std::array<double, point_count> m{};
     m[0] = secant[0];
     m[point_count - 1] = secant[point_count - 2];
     for (std::size_t i = 1; i + 1 < point_count; ++i) {
-        const double h0 = calibration[i].raw - calibration[i - 1].raw;
-        const double h1 = calibration[i + 1].raw - calibration[i].raw;
+        const double h0 = log_axis(calibration[i].raw) - log_axis(calibration[i - 1].raw);
+        const double h1 = log_axis(calibration[i + 1].raw) - log_axis(calibration[i].raw);
         // Weighted harmonic mean, for unevenly spaced points.
         const double w0 = 2 * h1 + h0, w1 = h1 + 2 * h0;
         m[i] = (w0 + w1) / (w0 / secant[i - 1] + w1 / secant[i]);
@@ -47,8 +52,9 @@ double interpolate(std::size_t segment, int raw, const std::array<double, point_
 {
     const Calibration_point& p0 = calibration[segment];
     const Calibration_point& p1 = calibration[segment + 1];
-    const double h = p1.raw - p0.raw;
-    const double t = (raw - p0.raw) / h;
+    const double u0 = log_axis(p0.raw);
+    const double h = log_axis(p1.raw) - u0;
+    const double t = (log_axis(raw) - u0) / h;
     const double t2 = t * t, t3 = t2 * t;
     return (2 * t3 - 3 * t2 + 1) * p0.celsius + (t3 - 2 * t2 + t) * h * m[segment] +
            (-2 * t3 + 3 * t2) * p1.celsius + (t3 - t2) * h * m[segment + 1];
