@@ -1,12 +1,15 @@
+#include "sim/Panel_model.hpp"
 #include "sim/Scene_panel.hpp"
 
 namespace kw {
 
-// Replaced by the panel module model once it exists.
-std::shared_ptr<Sim_device> make_panel_device(const Scene_panel&,
-                                              const std::map<int, std::shared_ptr<Detector_model>>&)
+std::shared_ptr<Sim_device> make_panel_device(const Scene_panel& panel,
+                                              const std::map<int, std::shared_ptr<Detector_model>>& loop)
 {
-    return nullptr;
+    auto model = std::make_shared<Panel_model>(panel);
+    for (const auto& [address, detector] : loop)
+        model->attach_detector(address, detector);
+    return model;
 }
 
 } // namespace kw
