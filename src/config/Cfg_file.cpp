@@ -1,0 +1,157 @@
+#include "config/Cfg_file.hpp"
+
+#include "config/Cfg_file_format.hpp"
+
+#include <fstream>
+#include <istream>
+#include <system_error>
+
+namespace kw {
+namespace {
+
+std::string value_text(const Editor_model& model, const Control_info& control)
+{
+    switch (control.kind) {
+    case Control_kind::check_box:
+    case Control_kind::radio_button:
+        return std::string(model.checked(control.name) ? cfg_format::value_true : cfg_format::value_false);
+    case Control_kind::combo_box: return std::to_string(model.item_index(control.name));
+    case Control_kind::spin_edit: return std::to_string(model.value(control.name));
+    }
+    return {};
+}
+
+// Cuts a byte stream into lines at CR and LF. Blank lines are dropped, so CR LF acts
+// as one line end. A line that grows past the limit is kept only as "too long", so
+// memory stays bounded whatever the input.
+class Line_splitter {
+public:
+    Line_splitter(Editor_model& model, Cfg_read_result& result) : model_(model), result_(result) {}
+
+    void feed(std::string_view bytes)
+    {
+        for (char c : bytes) {
+            if (c == '\r' || c == '\n') {
+                finish_line();
+            } else if (line_.size() <= cfg_format::max_line_length) {
+                line_.push_back(c);
+            }
+        }
+    }
+
+    void finish_line()
+    {
+        if (!line_.empty()) {
+            // Past the limit the line holds max_line_length + 1 bytes, which apply refuses.
+            if (apply_cfg_line(model_, line_))
+                ++result_.applied;
+            else
+                ++result_.skipped;
+        }
+        line_.clear();
+    }
+
+private:
+    Editor_model& model_;
+    Cfg_read_result& result_;
+    std::string line_;
+};
+
+} // namespace
+
+std::string write_cfg_text(const Editor_model& model)
+{
+    std::string text;
+    for (auto name : cfg_format::written_names()) {
+        const Control_info* control = model.info(name);
+        if (!control)
+            continue;
+        text += cfg_format::format_line(control->kind, name, value_text(model, *control));
+        text += cfg_format::line_end;
+    }
+    return text;
+}
+
+bool apply_cfg_line(Editor_model& model, std::string_view line)
+{
+    const auto parts = cfg_format::split_line(line);
+    if (!parts)
+        return false;
+    const Control_info* control = model.info(parts->name);
+    if (!control || control->kind != parts->kind)
+        return false;
+    switch (control->kind) {
+    case Control_kind::check_box:
+    case Control_kind::radio_button: return model.set_checked(control->name, parts->value == cfg_format::value_true);
+    case Control_kind::combo_box:
+        return model.set_item_index(control->name, int(cfg_format::parse_decimal(parts->value).value_or(0)));
+    case Control_kind::spin_edit:
+        return model.set_value(control->name, cfg_format::parse_decimal(parts->value).value_or(0));
+    }
+    return false;
+}
+
+Cfg_read_result read_cfg_text(Editor_model& model, std::string_view text)
+{
+    Cfg_read_result result;
+    try {
+        Editor_model::Batch batch(model);
+        Line_splitter splitter(model, result);
+        splitter.feed(text);
+        splitter.finish_line();
+    } catch (...) {
+        result.ok = false;
+    }
+    return result;
+}
+
+Cfg_read_result read_cfg_stream(Editor_model& model, std::istream& in)
+{
+    Cfg_read_result result;
+    try {
+        Editor_model::Batch batch(model);
+        Line_splitter splitter(model, result);
+        char buffer[4096];
+        while (in) {
+            in.read(buffer, sizeof buffer);
+            splitter.feed(std::string_view(buffer, std::size_t(in.gcount())));
+        }
+        splitter.finish_line();
+        result.ok = !in.bad();
+    } catch (...) {
+        result.ok = false;
+    }
+    return result;
+}
+
+bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path)
+{
+    try {
+        const std::string text = write_cfg_text(model);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(text.data(), std::streamsize(text.size()));
+        out.close();
+        return !out.fail();
+    } catch (...) {
+        return false;
+    }
+}
+
+Cfg_read_result load_cfg_file(Editor_model& model, const std::filesystem::path& path)
+{
+    try {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error))
+            return Cfg_read_result{false};
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return Cfg_read_result{false};
+        return read_cfg_stream(model, in);
+    } catch (...) {
+        return Cfg_read_result{false};
+    }
+}
+
+} // namespace kw

@@ -1,0 +1,40 @@
+#pragma once
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "config/Editor_model.hpp"
+
+namespace kw {
+
+// What reading a .cfg text did: lines applied to a control, and lines skipped
+// (malformed, unknown name, name of another kind of control, too long). Blank lines
+// count as neither.
+struct Cfg_read_result {
+    bool ok = true; // false: the file could not be opened or a read failed part way
+    int applied = 0;
+    int skipped = 0;
+};
+
+// The 51 lines of the controls a file carries, in their fixed order, each ended by CR LF.
+std::string write_cfg_text(const Editor_model& model);
+
+// Applies one line (without its line end): CKB/RAB tick or select on exactly "true"
+// and clear otherwise, CMB selects the item (0 when VALUE is not a decimal integer,
+// no selection outside the items), SPE sets the value (0 when not a decimal integer,
+// then brought into range). The control's rules run at once. False when skipped.
+bool apply_cfg_line(Editor_model& model, std::string_view line);
+
+// Applies every line in file order. CR LF, LF and a lone CR all end a line.
+// Never throws; controls not named keep their state.
+Cfg_read_result read_cfg_text(Editor_model& model, std::string_view text);
+Cfg_read_result read_cfg_stream(Editor_model& model, std::istream& in);
+
+// False when the file cannot be opened, written or read. A load that fails part way
+// keeps the lines already applied; one that cannot open the file applies nothing.
+// Neither throws.
+bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path);
+Cfg_read_result load_cfg_file(Editor_model& model, const std::filesystem::path& path);
+
+} // namespace kw
