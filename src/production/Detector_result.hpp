@@ -1,0 +1,45 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "production/Process_plan.hpp"
+
+namespace kw {
+
+class Process_control;
+
+enum class Detector_outcome {
+    ok,         // every requested step done
+    incomplete, // the detector was taken out before its steps were all done
+    stopped,    // production was stopped while the detector was in the dongle
+};
+std::string_view detector_outcome_name(Detector_outcome outcome); // "ok", "incomplete", "stopped"
+
+// What production did to one detector: one record of the production log.
+// Values that were not measured (their step not done) are empty.
+struct Detector_result {
+    int number = 0;                  // 1, 2, ... in the order of the run
+    std::string code_text;           // identity as "0x%02x%02x"
+    std::int32_t address_before = -1; // first address read, -1 when none was read
+    std::int32_t address_after = -1;  // address the detector holds at the end, -1 unknown
+    Process_plan plan;               // steps requested and done
+    std::optional<std::uint16_t> u0;       // dust reading taken as U0
+    std::optional<std::uint16_t> u0_flash; // U0 stored in flash
+    std::optional<std::uint16_t> ur;
+    std::optional<std::uint16_t> urc;
+    std::optional<double> t1_celsius;
+    std::optional<double> t2_celsius;
+    // CRC_B, CRC_C, CRC_D as stored in flash when the configuration was read.
+    std::optional<std::array<std::uint16_t, 3>> stored_crcs;
+    Detector_outcome outcome = Detector_outcome::ok;
+    std::string message; // the procedures' last error text, when not ok
+
+    // Collects the result from the control's state at the end of the detector's run.
+    static Detector_result from_control(const Process_control& control, int number,
+                                        Detector_outcome outcome);
+};
+
+} // namespace kw

@@ -1,0 +1,340 @@
+#include "production/Process_control.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "memory/MSP430_bootloader_USB.hpp"
+#include "production/Config_encoder.hpp"
+
+namespace kw {
+
+namespace {
+
+// Process-wide: written by the runner's cycle and by the window's acknowledgement,
+// never at the same time (the runner waits during the window's update).
+std::atomic<bool> seen_flag{false};
+std::atomic<bool> acknowledged_flag{false};
+
+constexpr const char* dongle_device_name = "B";
+constexpr std::uint16_t u0_sample_limit = 300;   // a sample of this or more is implausible
+constexpr int u0_sample_spread = 50;             // allowed distance from the average
+constexpr std::uint16_t sp_replacing_zero = krv58::SP_default;
+
+std::string hex4(std::uint16_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", unsigned(value));
+    return text;
+}
+
+std::string code_text_of(std::int32_t info, std::int32_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02x%02x", unsigned(info), unsigned(value));
+    return text;
+}
+
+} // namespace
+
+Process_control::Process_control(bool production_mode, Hid_platform& platform, Clock& clock)
+    : Process_control(production_mode, [&platform, &clock](std::int32_t cmpl) {
+          return std::unique_ptr<MSP430_bootloader>(
+              std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl));
+      })
+{
+}
+
+Process_control::Process_control(bool production_mode, Accessor_factory make_accessor)
+    : make_accessor_(std::move(make_accessor)), production_mode_(production_mode)
+{
+    reset();
+    procedures_ = std::make_unique<KRV58_procedures>();
+    replace_accessor(-1);
+    procedures_->set_ignore_crc(false);
+}
+
+Process_control::~Process_control()
+{
+    procedures_.reset();
+    accessor_.reset();
+}
+
+void Process_control::replace_accessor(std::int32_t cmpl)
+{
+    // The old accessor (and the dongle it holds) goes before the new one opens it.
+    procedures_->set_memory_access(nullptr);
+    accessor_.reset();
+    accessor_ = make_accessor_(cmpl);
+    accessor_->set_detector_address(detector_address::universal);
+    accessor_cmpl_ = cmpl;
+    procedures_->set_memory_access(accessor_.get());
+}
+
+void Process_control::set(std::int32_t cmpl_setting, bool ignore_crc)
+{
+    cmpl_setting_ = cmpl_setting;
+    procedures_->set_ignore_crc(ignore_crc);
+    if (cmpl_setting != accessor_cmpl_)
+        replace_accessor(cmpl_setting);
+}
+
+void Process_control::reset()
+{
+    // The CMPL setting is kept: the accessor works with it, and a dongle pulled out
+    // for a moment must not switch a line set to a fixed level to automatic.
+    for (int i = 0; i < value_text_count; ++i)
+        value_texts_[i].clear();
+    value_texts_[vt_URC_decimal] = "-1";
+    plan_.clear_all_done();
+    u0_samples_complete_ = false;
+    u0_sample_count_ = 0;
+    u0_samples_.fill(0);
+    address_before_ = -1;
+}
+
+void Process_control::cycle()
+{
+    if (!accessor_->open(dongle_device_name)) {
+        report_dongle_missing();
+        return;
+    }
+    dongle_text_ = process_text::dongle_present;
+    dongle_state_ = state_present;
+
+    if (!detector_answers())
+        return;
+    if (!acknowledged_flag.load())
+        return; // the window greets a new detector before any step runs
+    run_steps();
+}
+
+void Process_control::report_dongle_missing()
+{
+    reset();
+    dongle_text_ = process_text::dongle_missing;
+    dongle_state_ = state_missing;
+    detector_text_ = process_text::detector_missing;
+    detector_state_ = state_missing;
+    code_text_ = process_text::no_code;
+}
+
+bool Process_control::detector_answers()
+{
+    std::int32_t info = 0;
+    std::int32_t value = 0;
+    const int result = accessor_->get_info(info, value);
+    if (result != OK || info == 0 || value == 0) {
+        code_number_ = 0;
+        detector_text_ = process_text::detector_missing;
+        detector_state_ = state_missing;
+        code_text_ = process_text::no_code;
+        seen_flag = false;
+        acknowledged_flag = false;
+        return false;
+    }
+    if (detector_state_ == state_missing) {
+        detector_text_ = process_text::detector_present;
+        detector_state_ = state_present;
+    }
+    code_text_ = code_text_of(info, value);
+    code_number_ = info;
+    // In production every detector is programmed afresh: what was done on the
+    // previous one must not show as done on this one.
+    if (production_mode_ && !seen_flag.load())
+        reset();
+    seen_flag = true;
+    return true;
+}
+
+void Process_control::run_steps()
+{
+    step_read_config();
+    step_write_config();
+    step_read_address();
+    if (plan_.requested(Process_step::read_u0))
+        take_u0_sample();
+    step_read_ur();
+    step_read_u0_flash();
+    step_read_t();
+    step_write_address();
+    step_write_u0();
+    step_write_ur();
+}
+
+void Process_control::mark(Process_step step, bool ok)
+{
+    ok ? plan_.mark_done(step) : plan_.clear_done(step);
+}
+
+void Process_control::step_read_config()
+{
+    if (!wanted(Process_step::read_config))
+        return;
+    procedures_->set_progress_max(read_config_progress_max);
+    procedures_->set_progress(0, process_text::progress_idle);
+    // read_config already answers true for a CRC mismatch under ignore_crc; a read
+    // that failed on the link holds no values of this detector and does not count.
+    if (procedures_->read_config()) {
+        procedures_->set_progress(0, process_text::progress_idle);
+        detector_text_ = process_text::config_read_ok;
+        detector_state_ = state_present;
+        plan_.mark_done(Process_step::read_config);
+        fill_value_texts();
+        note_address_read();
+    } else {
+        detector_text_ = process_text::config_read_error;
+        detector_state_ = state_missing;
+    }
+    message_text_ = procedures_->error_text();
+}
+
+void Process_control::step_write_config()
+{
+    if (!wanted(Process_step::write_config) || !plan_.done(Process_step::read_config) || !encoder_)
+        return;
+    KRV58_flash_config values = encoder_->encode();
+    if (values.SP == 0)
+        values.SP = sp_replacing_zero;
+    if (plan_.requested(Process_step::write_address))
+        values.A1 = std::uint8_t(plan_.address() & 0xFF);
+    procedures_->set_config(values.F3, values.F4, values.F5, values.A1, values.A2, values.ANS,
+                            values.ALM, values.SP, values.HC, values.WID, values.STATUS, values.ST);
+    procedures_->set_progress_max(write_config_progress_max);
+    procedures_->set_progress(0, process_text::progress_idle);
+    if (procedures_->write_config()) {
+        detector_text_ = process_text::config_write_ok;
+        detector_state_ = state_present;
+        procedures_->set_progress(0, process_text::progress_idle);
+        plan_.mark_done(Process_step::write_config);
+    }
+}
+
+void Process_control::step_read_address()
+{
+    // While the address is to be written it is read in every cycle.
+    if (!wanted(Process_step::read_address) && !plan_.requested(Process_step::write_address))
+        return;
+    if (procedures_->read_address() == 0) {
+        plan_.mark_done(Process_step::read_address);
+        note_address_read();
+    }
+}
+
+void Process_control::step_read_ur()
+{
+    if (wanted(Process_step::read_ur) && procedures_->read_UR() == 0)
+        plan_.mark_done(Process_step::read_ur);
+}
+
+void Process_control::step_read_u0_flash()
+{
+    if (wanted(Process_step::read_u0_flash) && procedures_->read_U0() == 0)
+        plan_.mark_done(Process_step::read_u0_flash);
+}
+
+void Process_control::step_read_t()
+{
+    if (plan_.requested(Process_step::read_t))
+        mark(Process_step::read_t, procedures_->read_temperatures() == 0);
+}
+
+void Process_control::step_write_address()
+{
+    if (!wanted(Process_step::write_address) || !plan_.done(Process_step::read_config))
+        return;
+    if (procedures_->write_address(std::uint8_t(plan_.address() & 0xFF)) == 0)
+        plan_.mark_done(Process_step::write_address);
+}
+
+void Process_control::step_write_u0()
+{
+    if (!wanted(Process_step::write_u0))
+        return;
+    if (!u0_samples_complete_) {
+        take_u0_sample();
+        return;
+    }
+    if (check_u0_samples(u0_samples_) < 1)
+        return;
+    const bool ok = procedures_->request_value_28() == 0;
+    mark(Process_step::write_u0, ok);
+    if (ok)
+        plan_.clear_done(Process_step::read_u0_flash); // read the new stored U0 again
+}
+
+void Process_control::step_write_ur()
+{
+    if (wanted(Process_step::write_ur))
+        mark(Process_step::write_ur, procedures_->write_UR(plan_.ur()) == 0);
+}
+
+void Process_control::take_u0_sample()
+{
+    mark(Process_step::read_u0, procedures_->read_dust() == 0);
+    if (u0_sample_count_ >= u0_sample_slots) {
+        u0_samples_complete_ = true;
+        return;
+    }
+    // A failed read leaves the previous reading, which is stored all the same.
+    u0_samples_[u0_sample_count_++] = procedures_->dust();
+}
+
+int Process_control::check_u0_samples(const std::array<std::uint16_t, u0_sample_slots>& samples)
+{
+    int sum = 0;
+    for (int i = 0; i < u0_samples_checked; ++i) {
+        if (samples[i] == 0 || samples[i] >= u0_sample_limit)
+            return -1;
+        sum += samples[i];
+    }
+    const int average = sum / u0_samples_checked;
+    for (int i = 0; i < u0_samples_checked; ++i)
+        if (std::abs(int(samples[i]) - average) > u0_sample_spread)
+            return -2;
+    return average;
+}
+
+void Process_control::fill_value_texts()
+{
+    const KRV58_flash_config& c = procedures_->config();
+    const std::array<std::uint16_t, vt_URC_decimal> words{
+        c.F3, c.A1, c.A2, c.F4, c.ANS, c.ALM, c.SP, c.HC, c.F5, c.ST,
+        c.F, c.UR, c.SMD, c.F2, c.D, c.T, c.WID, c.STATUS, c.U0,
+        c.URC,
+        c.CRC_B, c.CRC_C, c.CRC_D,
+        c.calc_CRC_B, c.calc_CRC_C, c.calc_CRC_D,
+    };
+    for (int i = 0; i < vt_URC_decimal; ++i)
+        value_texts_[i] = hex4(words[i]);
+    value_texts_[vt_URC_decimal] = std::to_string(int(c.URC));
+}
+
+void Process_control::note_address_read()
+{
+    if (address_before_ < 0)
+        address_before_ = procedures_->config().A1;
+}
+
+bool Process_control::detector_seen()
+{
+    return seen_flag.load();
+}
+
+bool Process_control::detector_acknowledged()
+{
+    return acknowledged_flag.load();
+}
+
+void Process_control::acknowledge_detector()
+{
+    acknowledged_flag = true;
+}
+
+void Process_control::clear_detector_flags()
+{
+    seen_flag = false;
+    acknowledged_flag = false;
+}
+
+} // namespace kw

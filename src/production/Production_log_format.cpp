@@ -1,0 +1,162 @@
+#include "production/Production_log.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+namespace kw {
+
+namespace {
+
+std::string local_time_text(Production_log::Time_point time)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &tm);
+    return text;
+}
+
+std::string hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
+    return text;
+}
+
+double tenths(double value)
+{
+    return std::round(value * 10.0) / 10.0;
+}
+
+std::string celsius_text(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::vector<std::string> step_names(const Process_plan& plan, bool done)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < process_step_count; ++i) {
+        const auto step = static_cast<Process_step>(i);
+        if (plan.requested(step) && (!done || plan.done(step)))
+            names.emplace_back(process_step_name(step));
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i ? " " : "") + names[i];
+    return text;
+}
+
+// RFC 4180 quoting; line breaks become blanks so that a record stays one line.
+std::string csv_field(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    if (text.find_first_of(",\"") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+template <typename T> std::string number_or_empty(const std::optional<T>& value)
+{
+    return value ? std::to_string(*value) : std::string();
+}
+
+std::string address_or_empty(std::int32_t address)
+{
+    return address >= 0 ? std::to_string(address) : std::string();
+}
+
+template <typename T> nlohmann::ordered_json json_or_null(const std::optional<T>& value)
+{
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json text_or_null(const std::string& text)
+{
+    return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+}
+
+} // namespace
+
+std::string Production_log::format_line(const Detector_result& r, Time_point time) const
+{
+    const auto crc_text = [&](int i) {
+        return r.stored_crcs ? hex((*r.stored_crcs)[i], 4) : std::string();
+    };
+    const std::string config_crc = config_crc32_ ? hex(*config_crc32_, 8) : std::string();
+    const std::string result = std::string(detector_outcome_name(r.outcome));
+
+    if (format_ == Format::json_lines) {
+        nlohmann::ordered_json j;
+        j["time"] = local_time_text(time);
+        j["detector"] = r.number;
+        j["code"] = r.code_text;
+        j["address_before"] = r.address_before >= 0 ? nlohmann::ordered_json(r.address_before) : nullptr;
+        j["address_after"] = r.address_after >= 0 ? nlohmann::ordered_json(r.address_after) : nullptr;
+        j["steps_requested"] = step_names(r.plan, false);
+        j["steps_done"] = step_names(r.plan, true);
+        j["u0"] = json_or_null(r.u0);
+        j["u0_flash"] = json_or_null(r.u0_flash);
+        j["ur"] = json_or_null(r.ur);
+        j["urc"] = json_or_null(r.urc);
+        j["t1_c"] = r.t1_celsius ? nlohmann::ordered_json(tenths(*r.t1_celsius)) : nullptr;
+        j["t2_c"] = r.t2_celsius ? nlohmann::ordered_json(tenths(*r.t2_celsius)) : nullptr;
+        for (int i = 0; i < 3; ++i) {
+            static constexpr const char* keys[] = {"crc_b", "crc_c", "crc_d"};
+            j[keys[i]] = r.stored_crcs ? nlohmann::ordered_json(crc_text(i)) : nullptr;
+        }
+        j["config_file"] = text_or_null(config_file_);
+        j["config_crc32"] = text_or_null(config_crc);
+        j["result"] = result;
+        j["message"] = r.message;
+        // Polish texts go out as UTF-8, not escaped; a broken sequence is replaced.
+        return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    }
+
+    const std::vector<std::string> fields{
+        local_time_text(time),
+        std::to_string(r.number),
+        r.code_text,
+        address_or_empty(r.address_before),
+        address_or_empty(r.address_after),
+        joined(step_names(r.plan, false)),
+        joined(step_names(r.plan, true)),
+        number_or_empty(r.u0),
+        number_or_empty(r.u0_flash),
+        number_or_empty(r.ur),
+        number_or_empty(r.urc),
+        r.t1_celsius ? celsius_text(*r.t1_celsius) : std::string(),
+        r.t2_celsius ? celsius_text(*r.t2_celsius) : std::string(),
+        crc_text(0),
+        crc_text(1),
+        crc_text(2),
+        config_file_,
+        config_crc,
+        result,
+        r.message,
+    };
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + csv_field(fields[i]);
+    return line + "\n";
+}
+
+} // namespace kw

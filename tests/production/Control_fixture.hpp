@@ -1,0 +1,70 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "production/Process_control.hpp"
+#include "sim/Detector_model.hpp"
+#include "Scripted_bootloader.hpp"
+
+namespace kw::test {
+
+inline Process_plan plan_of(std::initializer_list<Process_step> steps, std::int32_t address = 1,
+                            std::int32_t ur = 600)
+{
+    Process_plan plan;
+    plan.init(false, false, false, false, false, false, false, false, false, false, address, ur);
+    for (auto s : steps)
+        plan.set_requested(s, true);
+    return plan;
+}
+
+inline Detector_setup detector_setup(std::uint8_t info = 62, std::uint16_t value = 0x1234)
+{
+    Detector_setup setup;
+    setup.info_byte = info;
+    setup.info_value = value;
+    return setup;
+}
+
+// A control in production (or monitor) mode over the scripted road.
+class Control_fixture : public ::testing::Test {
+protected:
+    void SetUp() override { Process_control::clear_detector_flags(); }
+    void TearDown() override { Process_control::clear_detector_flags(); }
+
+    std::unique_ptr<Process_control> make_control(bool production = true)
+    {
+        auto s = script;
+        auto control = std::make_unique<Process_control>(production, [s](std::int32_t cmpl) {
+            s->accessor_cmpl.push_back(cmpl);
+            return std::unique_ptr<MSP430_bootloader>(std::make_unique<Scripted_bootloader>(s));
+        });
+        control->procedures().set_trace_stream(nullptr); // the UR write's console trace
+        return control;
+    }
+
+    // Runs cycles, acknowledging a new detector after each as the window does.
+    void cycles_acknowledged(Process_control& control, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            control.cycle();
+            if (Process_control::new_detector())
+                Process_control::acknowledge_detector();
+        }
+    }
+
+    std::shared_ptr<Detector_model> plug(const Detector_setup& setup = detector_setup())
+    {
+        script->detector = std::make_shared<Detector_model>(setup);
+        return script->detector;
+    }
+
+    std::shared_ptr<Road_script> script = [] {
+        auto s = std::make_shared<Road_script>();
+        s->detector = std::make_shared<Detector_model>(detector_setup());
+        return s;
+    }();
+};
+
+} // namespace kw::test
