@@ -17,10 +17,12 @@ constexpr std::uint64_t stream_line = 1000;
 bool parse_dongle(const nlohmann::json& value, std::uint64_t seed, Scene_reader& r, Scene_dongle& d)
 {
     const std::string where = "dongle";
-    if (!r.object(value, where, {"present", "detector", "line", "plugged_ms", "gap_ms", "loop_module"}))
+    if (!r.object(value, where, {"present", "open_error", "detector", "line", "plugged_ms", "gap_ms", "loop_module"}))
         return false;
     const auto at = [&](const char* key) { return Scene_reader::join(where, key); };
     if (value.contains("present") && !r.boolean(value["present"], at("present"), d.present))
+        return false;
+    if (value.contains("open_error") && !r.text(value["open_error"], at("open_error"), d.open_error))
         return false;
     if (value.contains("detector") && !value["detector"].is_null()) {
         Detector_setup setup;

@@ -16,6 +16,7 @@ namespace kw {
 
 struct Scene_dongle {
     bool present = true;
+    std::string open_error; // not empty: device "B" refuses to open with this system error
     std::optional<Detector_setup> detector; // plugged in for good
     bool has_line = false;                  // "line" given: detectors one after another
     std::vector<Detector_setup> line;

@@ -20,6 +20,7 @@ void build_dongle(const Scene_dongle& scene, Sim_platform& platform, Scene_devic
         out.loop_module = std::make_shared<Loop_module_model>(*scene.loop_module);
         out.dongle->attach_loop_module(out.loop_module);
     }
+    out.dongle->set_open_error(scene.open_error);
     out.dongle->set_present(scene.present);
     out.dongle_a->set_present(scene.present);
     platform.add_device(out.dongle);
@@ -38,6 +39,7 @@ Scene_devices build_scene(const Scene& scene, Sim_platform& platform)
             out.panel_loop[address] = std::make_shared<Detector_model>(setup);
         out.panel = make_panel_device(*scene.panel, out.panel_loop);
         if (out.panel) {
+            out.panel->set_open_error(scene.panel->open_error);
             out.panel->set_present(scene.panel->present);
             platform.add_device(out.panel);
         }

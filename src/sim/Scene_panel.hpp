@@ -19,6 +19,7 @@ struct Scene_panel_faults {
 // The panel module (LNK36) part of a scene.
 struct Scene_panel {
     bool present = true;
+    std::string open_error; // not empty: the module refuses to open with this system error
     std::string password = "1234";
     std::string manufacturer = "Kestrel";
     std::string product = "LNK36";

@@ -51,10 +51,12 @@ bool parse_scene_panel(const nlohmann::json& value, const std::string& where, st
     p = Scene_panel{};
     p.seed = scene_stream_seed(scene_seed, stream_panel);
     if (!r.object(value, where,
-                  {"present", "password", "manufacturer", "product", "revision", "loop", "faults"}))
+                  {"present", "open_error", "password", "manufacturer", "product", "revision", "loop", "faults"}))
         return false;
     const auto at = [&](const char* key) { return Scene_reader::join(where, key); };
     if (value.contains("present") && !r.boolean(value["present"], at("present"), p.present))
+        return false;
+    if (value.contains("open_error") && !r.text(value["open_error"], at("open_error"), p.open_error))
         return false;
     if (value.contains("password") && !r.text(value["password"], at("password"), p.password))
         return false;

@@ -62,6 +62,7 @@ TEST(Scene, every_key_is_read)
       "seed": 42,
       "dongle": {
         "present": false,
+        "open_error": "Permission denied",
         "line": [
           {"identity": [61, 17], "memory": "erased", "dust": 90, "temperatures": [300, 301],
            "faults": {"no_answer": 0.25, "bad_crc": 0.125, "reject_ce": 0.0625, "wrong_echo": 0.03125,
@@ -73,7 +74,7 @@ TEST(Scene, every_key_is_read)
         "loop_module": {"in_system": [0, 99], "present": [5], "options": 65535,
                         "faults": {"no_answer": 0.5, "wrong_echo": 0.5}}
       },
-      "panel": {"present": true, "password": "9876", "manufacturer": "M", "product": "P", "revision": "0a1F",
+      "panel": {"present": true, "open_error": "Busy", "password": "9876", "manufacturer": "M", "product": "P", "revision": "0a1F",
                 "loop": {"5": {}, "99": {"address": 3}},
                 "faults": {"no_answer": 0.1, "bad_crc": 0.2, "wrong_letter": 0.3, "reply_aa": 0.4}}
     })");
@@ -81,6 +82,7 @@ TEST(Scene, every_key_is_read)
     ASSERT_TRUE(s.dongle);
     const auto& d = *s.dongle;
     EXPECT_FALSE(d.present);
+    EXPECT_EQ(d.open_error, "Permission denied");
     EXPECT_FALSE(d.detector);
     ASSERT_TRUE(d.has_line);
     ASSERT_EQ(d.line.size(), 2u);
@@ -115,6 +117,7 @@ TEST(Scene, every_key_is_read)
     EXPECT_DOUBLE_EQ(d.loop_module->faults.wrong_echo, 0.5);
     ASSERT_TRUE(s.panel);
     EXPECT_EQ(s.panel->password, "9876");
+    EXPECT_EQ(s.panel->open_error, "Busy");
     EXPECT_EQ(s.panel->manufacturer, "M");
     EXPECT_EQ(s.panel->product, "P");
     EXPECT_EQ(s.panel->revision, "0a1F");
@@ -197,6 +200,13 @@ TEST(Scene, missing_devices_and_absent_ones)
     EXPECT_EQ(devices.detector, nullptr); // an empty line
     devices.dongle->set_present(true);
     EXPECT_EQ(platform.open_session()->enumerate().size(), 1u);
+
+    Sim_platform locked(clock);
+    build_scene(parsed(R"({"dongle": {"open_error": "Permission denied"}})"), locked);
+    auto session = locked.open_session();
+    std::string error;
+    EXPECT_EQ(session->open(session->enumerate().at(0).path, error), nullptr);
+    EXPECT_EQ(error, "Permission denied");
 }
 
 TEST(Scene, line_starts_at_the_present_clock_time)
