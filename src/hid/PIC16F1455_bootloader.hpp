@@ -6,23 +6,22 @@
 
 namespace kw {
 
-// Commands of the dongle for an attached TOV loop module.
-namespace loop_module_command {
-inline constexpr std::uint8_t read_in_system = 0x60;
-inline constexpr std::uint8_t write_in_system = 0x61;
-inline constexpr std::uint8_t read_present = 0x62;
-inline constexpr std::uint8_t write_options = 0x70;
-inline constexpr std::uint8_t read_options = 0x71;
-} // namespace loop_module_command
-
-// One flag per loop address 00..99.
-inline constexpr std::size_t loop_address_count = 100;
-
 // The dongle's command set for the TOV loop module: address tables and option word,
 // each one request report and one reply report that must echo the command byte.
 // Flag i travels as bit (i mod 8) of byte 1 + i div 8.
 class PIC16F1455_bootloader : public HID_communication {
 public:
+    // Command codes, echoed in byte 0 of every reply.
+    struct Code {
+        static constexpr std::uint8_t read_in_system = 0x60;
+        static constexpr std::uint8_t write_in_system = 0x61;
+        static constexpr std::uint8_t read_present = 0x62;
+        static constexpr std::uint8_t write_options = 0x70;
+        static constexpr std::uint8_t read_options = 0x71;
+    };
+    // One flag per loop address 00..99.
+    static constexpr std::size_t flag_count = 100;
+
     using HID_communication::HID_communication;
 
     bool read_in_system(std::uint8_t* flags);
