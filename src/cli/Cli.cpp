@@ -1,0 +1,92 @@
+#include "cli/Cli.hpp"
+
+#include "cli/Arguments.hpp"
+#include "cli/Cli_parser.hpp"
+#include "cli/Commands.hpp"
+#include "cli/Device_context.hpp"
+#include "cli/Output.hpp"
+#include "platform/Debug_log.hpp"
+
+#include <exception>
+#include <ostream>
+
+namespace kw::cli {
+
+namespace {
+
+const char* const program = "kestrel: ";
+
+int dispatch(const Invocation& inv, Device_context& devices, Output& out)
+{
+    switch (inv.command) {
+    case Command::info: return command_info(inv, devices, out);
+    case Command::read: return command_read(inv, devices, out);
+    case Command::write: return command_write(inv, devices, out);
+    case Command::set_address: return command_set_address(inv, devices, out);
+    case Command::set_ur: return command_set_ur(inv, devices, out);
+    case Command::cfg_decode: return command_cfg_decode(inv, out);
+    case Command::monitor: return command_monitor(inv, devices, out);
+    case Command::panel_scan:
+    case Command::panel_read:
+    case Command::panel_write: return command_panel(inv, devices, out);
+    case Command::loop_read_present:
+    case Command::loop_read_in_system:
+    case Command::loop_write_in_system:
+    case Command::loop_read_options:
+    case Command::loop_write_options: return command_loop(inv, devices, out);
+    case Command::production: return command_production(inv, devices, out);
+    }
+    return exit_usage;
+}
+
+// Points the debug log at the file for this run and back to discarding afterwards.
+class Debug_log_file {
+public:
+    explicit Debug_log_file(const std::string& path)
+    {
+        if (path.empty())
+            return;
+        if (!Debug_log::open_file(path))
+            throw Usage_error("--debug-log: cannot open " + path + " for writing");
+        active_ = true;
+    }
+    ~Debug_log_file()
+    {
+        if (active_)
+            Debug_log::discard();
+    }
+    Debug_log_file(const Debug_log_file&) = delete;
+    Debug_log_file& operator=(const Debug_log_file&) = delete;
+
+private:
+    bool active_ = false;
+};
+
+} // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    bool json = false;
+    try {
+        const Parse_outcome parsed = parse_command_line(argc, argv);
+        if (!parsed.invocation) {
+            out << parsed.help_text << std::flush;
+            return exit_ok;
+        }
+        const Invocation& inv = *parsed.invocation;
+        json = inv.global.json;
+        Debug_log_file log(inv.global.debug_log);
+        Device_context devices(inv.global);
+        Output output(out, err, json);
+        return dispatch(inv, devices, output);
+    } catch (const Usage_error& e) {
+        err << program << e.what() << '\n' << std::flush;
+        return exit_usage;
+    } catch (const std::exception& e) {
+        // Nothing below should throw; if something does, say so in one line.
+        Output output(out, err, json);
+        return output.failure(std::string("unexpected error: ") + e.what());
+    }
+}
+
+} // namespace kw::cli

@@ -1,0 +1,253 @@
+#include "cli/Cli_parser.hpp"
+
+#include "cli/Arguments.hpp"
+#include "cli/Cli_help.hpp"
+
+#include <CLI/CLI.hpp>
+
+namespace kw::cli {
+
+namespace {
+
+// Raw texts as CLI11 collects them; validated into an Invocation afterwards so that
+// every message is our own.
+struct Raw_arguments {
+    std::string scene;
+    std::string address = "universal";
+    std::string cmpl = "auto";
+    std::string file;
+    std::string number;
+    std::string list;
+    std::string password;
+    std::string panel_address;
+    std::string cycles;
+    std::string write_address;
+    std::string write_ur;
+    std::string count;
+};
+
+struct Subcommands {
+    CLI::App* info;
+    CLI::App* read;
+    CLI::App* write;
+    CLI::App* set_address;
+    CLI::App* set_ur;
+    CLI::App* cfg_decode;
+    CLI::App* monitor;
+    CLI::App* panel;
+    CLI::App* panel_scan;
+    CLI::App* panel_read;
+    CLI::App* panel_write;
+    CLI::App* loop_present;
+    CLI::App* loop_in_system;
+    CLI::App* loop_write_in_system;
+    CLI::App* loop_options;
+    CLI::App* loop_write_options;
+    CLI::App* production;
+};
+
+void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
+{
+    app.add_option("--simulate", raw.scene, "simulated devices: the default scene, or a scene file")
+        ->expected(0, 1)
+        ->type_name("[=SCENE.json]");
+    app.add_option("--address", raw.address, "detector address on the dongle road (default universal, 255)")
+        ->type_name("N|universal");
+    app.add_option("--cmpl", raw.cmpl, "CMPL level 1..31, or automatic (default)")->type_name("N|auto");
+    app.add_flag("--ignore-crc", inv.global.ignore_crc,
+                 "accept a configuration whose segment CRCs do not match");
+    app.add_flag("--json", inv.global.json, "one JSON document on standard output");
+    app.add_option("--debug-log", inv.global.debug_log, "write the debug-log lines to FILE")
+        ->type_name("FILE");
+    app.add_flag("--virtual-time", inv.global.virtual_time,
+                 "with --simulate: the whole run on the virtual clock, no real waiting");
+}
+
+void add_production(CLI::App& p, Raw_arguments& raw, Production_options& o)
+{
+    auto* ra = p.add_flag("--read-address", o.read_address, "read the detector's address");
+    auto* wa = p.add_option("--write-address", raw.write_address, "write this address (0..99)")
+                   ->type_name("N");
+    p.add_flag("--auto-increment", o.auto_increment, "each new detector gets the previous address + 1");
+    auto* ru = p.add_flag("--read-u0", o.read_u0, "read the dust level as U0");
+    auto* wu = p.add_flag("--write-u0", o.write_u0, "store U0 from five dust samples (value 28)");
+    auto* rr = p.add_flag("--read-ur", o.read_ur, "read UR");
+    auto* wr = p.add_option("--write-ur", raw.write_ur, "write UR (11..900)")->type_name("N");
+    p.add_flag("--read-u0-flash", o.read_u0_flash, "read U0 stored in flash");
+    p.add_flag("--read-t", o.read_t, "read the two raw temperatures");
+    p.add_flag("--read-config", o.read_config, "read the configuration");
+    p.add_option("--write-config", o.write_config, "write the settings of a .cfg file")
+        ->type_name("FILE.cfg");
+    p.add_option("--count", raw.count, "stop after N finished detectors")->type_name("N");
+    p.add_option("--log", o.log_path, "append a record per finished detector (CSV, or JSON lines for .jsonl)")
+        ->type_name("FILE");
+    ra->excludes(wa);
+    ru->excludes(wu);
+    rr->excludes(wr);
+}
+
+Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
+{
+    Subcommands s{};
+    s.info = app.add_subcommand("info", "dongle present or not; the detector's identity");
+    s.read = app.add_subcommand("read", "read the whole configuration, temperatures and dirt level");
+    s.read->add_option("--save", raw.file, "write the decoded settings as a .cfg file")->type_name("FILE.cfg");
+    s.read->add_flag("--ignore-temperature", inv.ignore_temperature, "skip the temperature plausibility check");
+    s.write = app.add_subcommand("write", "write the settings of a .cfg file (read, merge, write, verify)");
+    s.write->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
+    s.set_address = app.add_subcommand("set-address", "write the detector's primary address");
+    s.set_address->add_option("address", raw.number, "new address 0..99")->required()->type_name("N");
+    s.set_ur = app.add_subcommand("set-ur", "write UR (and URC)");
+    s.set_ur->add_option("ur", raw.number, "new UR 11..900")->required()->type_name("N");
+    auto* cfg = app.add_subcommand("cfg", "configuration files, no device");
+    cfg->require_subcommand(1);
+    s.cfg_decode = cfg->add_subcommand("decode", "the record that a .cfg file encodes");
+    s.cfg_decode->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
+    s.monitor = app.add_subcommand("monitor", "watch the dongle and the detector; one line per change");
+    s.monitor->add_option("--cycles", raw.cycles, "stop after N control cycles")->type_name("N");
+
+    s.panel = app.add_subcommand("panel", "detectors through a WEL36 panel's LNK36 module");
+    s.panel->require_subcommand(1);
+    s.panel->add_option("--password", inv.password, "the panel's configuration password")
+        ->required()
+        ->type_name("P");
+    s.panel->add_option("--address", raw.panel_address, "loop address of the detector (read, write)")
+        ->type_name("N");
+    s.panel_scan = s.panel->add_subcommand("scan", "connect, log in, scan the loop, disconnect");
+    s.panel_read = s.panel->add_subcommand("read", "read the detector at --address");
+    s.panel_write = s.panel->add_subcommand("write", "write a .cfg file to the detector at --address");
+    s.panel_write->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
+
+    auto* loop = app.add_subcommand("loop", "the TOV loop module on the dongle");
+    loop->require_subcommand(1);
+    s.loop_present = loop->add_subcommand("read-present", "addresses present on the loop");
+    s.loop_in_system = loop->add_subcommand("read-in-system", "the in-system address table");
+    s.loop_write_in_system = loop->add_subcommand("write-in-system", "write the in-system address table");
+    s.loop_write_in_system->add_option("list", raw.list, "addresses like 1,5,10-19 (\"\" for none)")
+        ->required()
+        ->type_name("LIST");
+    s.loop_options = loop->add_subcommand("read-options", "the TOV39 option byte");
+    s.loop_write_options = loop->add_subcommand("write-options", "write the TOV39 option byte");
+    s.loop_write_options->add_option("options", raw.number, "option byte 0..255")->required()->type_name("N");
+
+    s.production = app.add_subcommand("production", "the production cycle on detector after detector");
+    add_production(*s.production, raw, inv.production);
+    return s;
+}
+
+Command chosen_command(const Subcommands& s)
+{
+    const std::pair<CLI::App*, Command> table[] = {
+        {s.info, Command::info},
+        {s.read, Command::read},
+        {s.write, Command::write},
+        {s.set_address, Command::set_address},
+        {s.set_ur, Command::set_ur},
+        {s.cfg_decode, Command::cfg_decode},
+        {s.monitor, Command::monitor},
+        {s.panel_scan, Command::panel_scan},
+        {s.panel_read, Command::panel_read},
+        {s.panel_write, Command::panel_write},
+        {s.loop_present, Command::loop_read_present},
+        {s.loop_in_system, Command::loop_read_in_system},
+        {s.loop_write_in_system, Command::loop_write_in_system},
+        {s.loop_options, Command::loop_read_options},
+        {s.loop_write_options, Command::loop_write_options},
+        {s.production, Command::production},
+    };
+    for (const auto& [app, command] : table)
+        if (app->parsed())
+            return command;
+    throw Usage_error("no command given");
+}
+
+void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& raw, Invocation& inv)
+{
+    auto& g = inv.global;
+    g.simulate = app.count("--simulate") > 0;
+    g.scene_path = raw.scene;
+    g.address = parse_dongle_address(raw.address);
+    g.cmpl = parse_cmpl(raw.cmpl);
+    g.cmpl_given = app.count("--cmpl") > 0;
+    if (g.virtual_time && !g.simulate)
+        throw Usage_error("--virtual-time works only with --simulate (real devices take real time)");
+
+    inv.command = chosen_command(s);
+    inv.file = raw.file;
+    switch (inv.command) {
+    case Command::set_address:
+        inv.number = parse_loop_address(raw.number, "set-address");
+        break;
+    case Command::set_ur:
+        inv.number = parse_int(raw.number, 11, 900, "set-ur");
+        break;
+    case Command::loop_write_options:
+        inv.number = parse_int(raw.number, 0, 255, "write-options");
+        break;
+    case Command::loop_write_in_system:
+        inv.addresses = parse_address_list(raw.list);
+        break;
+    case Command::monitor:
+        if (!raw.cycles.empty())
+            inv.cycles = parse_int(raw.cycles, 1, 1000000000, "--cycles");
+        break;
+    case Command::panel_read:
+    case Command::panel_write:
+        if (raw.panel_address.empty())
+            throw Usage_error("panel " + std::string(inv.command == Command::panel_read ? "read" : "write")
+                              + ": --address N is required");
+        inv.panel_address = parse_loop_address(raw.panel_address, "panel --address");
+        break;
+    case Command::panel_scan:
+        if (!raw.panel_address.empty())
+            throw Usage_error("panel scan: --address has no meaning here");
+        break;
+    case Command::production: {
+        auto& p = inv.production;
+        if (!raw.write_address.empty())
+            p.write_address = parse_loop_address(raw.write_address, "--write-address");
+        if (!raw.write_ur.empty())
+            p.write_ur = parse_int(raw.write_ur, 11, 900, "--write-ur");
+        if (!raw.count.empty())
+            p.count = parse_int(raw.count, 1, 1000000000, "--count");
+        if (p.auto_increment && !p.write_address)
+            throw Usage_error("--auto-increment needs --write-address N");
+        break;
+    }
+    default:
+        break;
+    }
+    if (inv.command == Command::panel_scan || inv.command == Command::panel_read
+        || inv.command == Command::panel_write) {
+        const bool digits = inv.password.find_first_not_of("0123456789") == std::string::npos;
+        if (inv.password.empty() || inv.password.size() > 4 || !digits)
+            throw Usage_error("panel --password: the configuration password is 1 to 4 decimal digits");
+    }
+}
+
+} // namespace
+
+Parse_outcome parse_command_line(int argc, const char* const* argv)
+{
+    CLI::App app{"kestrel: reads, writes and checks KRV58 fire detectors", "kestrel"};
+    Raw_arguments raw;
+    Invocation inv;
+    add_global_options(app, raw, inv);
+    const Subcommands s = add_commands(app, raw, inv);
+    app.require_subcommand(1);
+    app.footer(help_footer());
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return Parse_outcome{std::nullopt, help_text_of(app)};
+    } catch (const CLI::CallForAllHelp&) {
+        return Parse_outcome{std::nullopt, help_text_of(app)};
+    } catch (const CLI::ParseError& e) {
+        throw Usage_error(one_line(e.what()));
+    }
+    validate(app, s, raw, inv);
+    return Parse_outcome{inv, {}};
+}
+
+} // namespace kw::cli

@@ -1,0 +1,99 @@
+#include "cli/Cfg_input.hpp"
+#include "cli/Commands.hpp"
+#include "cli/Config_view.hpp"
+#include "cli/Device_context.hpp"
+#include "cli/Output.hpp"
+#include "cli/Session_flows.hpp"
+#include "config/Editor_codec.hpp"
+#include "production/Process_control.hpp"
+
+namespace kw::cli {
+
+namespace {
+
+// One command's exchange on the dongle road: its accessor and session.
+struct Dongle_exchange {
+    std::unique_ptr<MSP430_bootloader> accessor;
+    Detector_session session;
+
+    Dongle_exchange(Device_context& devices, int cmpl)
+        : accessor(make_dongle_accessor(devices, cmpl)),
+          session(*accessor, devices.clock(), true, devices.options().ignore_crc)
+    {
+    }
+};
+
+} // namespace
+
+int command_info(const Invocation&, Device_context& devices, Output& out)
+{
+    Dongle_exchange x(devices, devices.options().cmpl);
+    if (!x.session.open()) {
+        out.rows({{"Dongle", process_text::dongle_missing}});
+        return out.success(Json{{"dongle", false}, {"detector", nullptr}});
+    }
+    if (!x.session.identify()) {
+        out.rows({{"Dongle", process_text::dongle_present}, {"Czujka", process_text::detector_missing}});
+        return out.success(Json{{"dongle", true}, {"detector", nullptr}});
+    }
+    out.rows({{"Dongle", process_text::dongle_present},
+              {"Czujka", process_text::detector_present},
+              {"Kod programu", x.session.code_text()},
+              {"Informacja", std::to_string(x.session.info())},
+              {"Wartość", std::to_string(x.session.value())}});
+    return out.success(Json{{"dongle", true},
+                            {"detector", Json{{"info", x.session.info()},
+                                              {"value", x.session.value()},
+                                              {"code", x.session.code_text()}}}});
+}
+
+int command_read(const Invocation& inv, Device_context& devices, Output& out)
+{
+    if (!inv.file.empty())
+        check_writable(inv.file, "read --save");
+    Dongle_exchange x(devices, devices.options().cmpl);
+    if (!x.session.open())
+        return out.failure(x.session.error());
+    return read_flow(x.session, inv, out);
+}
+
+int command_write(const Invocation& inv, Device_context& devices, Output& out)
+{
+    const auto editor = load_cfg_input(inv.file, out);
+    // The file's CMPL lines are the main window's CMPL after loading it; --cmpl wins.
+    const int cmpl = devices.options().cmpl_given ? devices.options().cmpl : editor->cmpl_setting();
+    Dongle_exchange x(devices, cmpl);
+    if (!x.session.open())
+        return out.failure(x.session.error());
+    return write_flow(x.session, encode_config(*editor), out);
+}
+
+int command_set_address(const Invocation& inv, Device_context& devices, Output& out)
+{
+    Dongle_exchange x(devices, devices.options().cmpl);
+    if (!x.session.open() || !x.session.identify() || !x.session.read_config()
+        || !x.session.write_address(inv.number))
+        return out.failure(x.session.error());
+    const KRV58_flash_config& c = x.session.procedures().config();
+    out.rows({{"Kod programu", x.session.code_text()}, {"A1", std::to_string(c.A1)}, {"F3", hex4(c.F3)}});
+    out.line("OK");
+    Json body{{"config", SEG_C_json(c)}};
+    if (!x.session.warning().empty()) {
+        out.warning(x.session.warning());
+        body["warning"] = x.session.warning();
+    }
+    return out.success(body);
+}
+
+int command_set_ur(const Invocation& inv, Device_context& devices, Output& out)
+{
+    Dongle_exchange x(devices, devices.options().cmpl);
+    if (!x.session.open() || !x.session.identify() || !x.session.write_UR(inv.number))
+        return out.failure(x.session.error());
+    const KRV58_flash_config& c = x.session.procedures().config();
+    out.rows({{"Kod programu", x.session.code_text()}, {"UR", std::to_string(c.UR)}, {"URC", std::to_string(c.URC)}});
+    out.line("OK");
+    return out.success(Json{{"config", Json{{"UR", c.UR}, {"URC", c.URC}}}});
+}
+
+} // namespace kw::cli

@@ -1,0 +1,56 @@
+#include "cli/Cfg_input.hpp"
+#include "cli/Commands.hpp"
+#include "cli/Device_context.hpp"
+#include "cli/Output.hpp"
+#include "cli/Panel_session.hpp"
+#include "cli/Session_flows.hpp"
+#include "config/Editor_codec.hpp"
+
+#include <algorithm>
+
+namespace kw::cli {
+
+namespace {
+
+bool found_in_scan(const std::vector<int>& addresses, int address)
+{
+    return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+}
+
+} // namespace
+
+int command_panel(const Invocation& inv, Device_context& devices, Output& out)
+{
+    std::unique_ptr<Editor_model> editor;
+    if (inv.command == Command::panel_write)
+        editor = load_cfg_input(inv.file, out);
+
+    std::vector<std::string> log;
+    Panel_session panel(devices.platform(), devices.clock(), [&](const std::string& line) {
+        log.push_back(line);
+        out.line(line);
+    });
+    // Every way out ends the connection the way the panel window does, line reset included.
+    const auto finish = [&]() -> Json {
+        panel.disconnect();
+        return Json{{"addresses", panel.addresses()}, {"log", log}};
+    };
+
+    if (!panel.connect(inv.password)) {
+        const std::string failure = panel.failure();
+        return out.failure(failure, finish());
+    }
+    if (inv.command == Command::panel_scan)
+        return out.success(finish());
+
+    if (!found_in_scan(panel.addresses(), inv.panel_address))
+        return out.failure("address " + std::to_string(inv.panel_address) + " did not answer the loop scan",
+                           finish());
+    panel.select(inv.panel_address);
+    Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc);
+    if (inv.command == Command::panel_read)
+        return read_flow(session, inv, out, finish);
+    return write_flow(session, encode_config(*editor), out, finish);
+}
+
+} // namespace kw::cli

@@ -1,0 +1,104 @@
+#include "cli/Arguments.hpp"
+#include "cli/Cfg_input.hpp"
+#include "cli/Commands.hpp"
+#include "cli/Device_context.hpp"
+#include "cli/Interrupt.hpp"
+#include "cli/Output.hpp"
+#include "cli/Production_record.hpp"
+#include "cli/State_watch.hpp"
+#include "production/Editor_config_encoder.hpp"
+#include "production/File_crc32.hpp"
+#include "production/Process_control.hpp"
+#include "production/Production_driver.hpp"
+#include "production/Production_log.hpp"
+
+#include <filesystem>
+
+namespace kw::cli {
+
+namespace {
+
+// The steps of the production window when it opens: every "read" choice, and the
+// configuration read.
+Production_options with_window_defaults(Production_options o)
+{
+    if (o.any_step())
+        return o;
+    o.read_address = o.read_u0 = o.read_ur = o.read_u0_flash = o.read_t = o.read_config = true;
+    return o;
+}
+
+Process_plan plan_of(const Production_options& o)
+{
+    Process_plan plan;
+    plan.init(o.read_address, o.write_address.has_value(), o.read_u0, o.write_u0, o.read_ur,
+              o.write_ur.has_value(), o.read_u0_flash, o.read_t, o.read_config, !o.write_config.empty(),
+              o.write_address.value_or(Process_plan::default_address), o.write_ur.value_or(Process_plan::default_ur));
+    return plan;
+}
+
+void open_log(Production_log& log, const Production_options& o)
+{
+    std::string message;
+    if (!log.open(o.log_path, message))
+        throw Usage_error("--log: " + message);
+    if (o.write_config.empty())
+        return;
+    std::uint32_t crc = 0;
+    const bool read = file_crc32(o.write_config, crc);
+    log.set_config_file(std::filesystem::path(o.write_config).filename().string(),
+                        read ? std::optional<std::uint32_t>(crc) : std::nullopt);
+}
+
+} // namespace
+
+int command_production(const Invocation& inv, Device_context& devices, Output& out)
+{
+    const Production_options o = with_window_defaults(inv.production);
+    std::unique_ptr<Editor_model> editor;
+    std::unique_ptr<Editor_config_encoder> encoder;
+    if (!o.write_config.empty()) {
+        editor = load_cfg_input(o.write_config, out);
+        encoder = std::make_unique<Editor_config_encoder>(*editor);
+    }
+    Production_log log;
+    if (!o.log_path.empty())
+        open_log(log, o);
+
+    Production_settings settings;
+    settings.plan = plan_of(o);
+    settings.increment_address = o.auto_increment;
+    settings.cmpl_setting = devices.options().cmpl_given || !editor ? devices.options().cmpl : editor->cmpl_setting();
+    settings.ignore_crc = devices.options().ignore_crc;
+    settings.encoder = encoder.get();
+    settings.count = o.count.value_or(0);
+
+    Interrupt_guard interrupt;
+    Process_control control(true, devices.platform(), devices.clock());
+    Production_driver driver(control, devices.clock(), settings);
+    Json detectors = Json::array();
+    bool log_failed = false;
+    driver.on_result([&](const Detector_result& r) {
+        out.line(production_line(r));
+        detectors.push_back(production_json(r));
+        std::string message;
+        if (log.is_open() && !log.append(r, message)) {
+            out.warning("kestrel: --log: " + message);
+            log_failed = true;
+        }
+    });
+    State_watch watch;
+    const std::int64_t start_ms = devices.clock().now_ms();
+    driver.on_pass([&](const Process_control& c) {
+        if (const auto state = watch.change(c); state && !out.json())
+            out.warning(State_watch::line(devices.clock().now_ms() - start_ms, *state));
+    });
+
+    const int finished = driver.run(interrupt.flag());
+    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted()}, {"detectors", detectors}};
+    if (log_failed)
+        return out.failure("kestrel: --log: the production log could not be written", body);
+    return out.success(body);
+}
+
+} // namespace kw::cli

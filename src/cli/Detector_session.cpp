@@ -1,0 +1,148 @@
+#include "cli/Detector_session.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kw::cli {
+
+namespace {
+constexpr const char* dongle_device = "B";
+constexpr double temperature_min = 0.0;
+constexpr double temperature_max = 40.0;
+constexpr double temperature_spread_max = 4.0;
+constexpr std::uint16_t URC_valid_below = 900;
+constexpr int dirt_bar_max = 100;
+} // namespace
+
+bool temperatures_plausible(double T1, double T2)
+{
+    return !(std::fabs(T1 - T2) > temperature_spread_max || T1 < temperature_min || T2 < temperature_min
+             || T1 > temperature_max || T2 > temperature_max);
+}
+
+std::optional<int> dirt_percent(std::uint16_t dust, std::uint16_t U0, std::uint16_t UR, std::uint16_t URC)
+{
+    long h = dust;
+    const long l = U0;
+    long m = UR;
+    if (h < l)
+        h = l + 1;
+    if (URC < URC_valid_below)
+        m = URC;
+    if (m == l)
+        return std::nullopt;
+    const long p = (100 * h - 100 * l) / (m - l) + 1;
+    return int(std::clamp<long>(p, 0, dirt_bar_max));
+}
+
+Detector_session::Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc)
+    : memory_(memory), clock_(clock), dongle_road_(dongle_road), procedures_(&memory)
+{
+    procedures_.set_ignore_crc(ignore_crc);
+}
+
+bool Detector_session::fail(const std::string& text)
+{
+    error_ = text;
+    return false;
+}
+
+bool Detector_session::open()
+{
+    const bool open = dongle_road_ ? memory_.open(dongle_device) : memory_.is_open();
+    return open || fail(session_text::dongle_not_found);
+}
+
+bool Detector_session::identify()
+{
+    clock_.sleep_ms(settle_ms);
+    info_ = value_ = 0;
+    std::int32_t info = 0, value = 0;
+    if (memory_.get_info(info, value) != OK || info == 0 || value == 0)
+        return fail(session_text::no_detector);
+    info_ = info;
+    value_ = value;
+    return true;
+}
+
+std::string Detector_session::code_text() const
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%02x%02x", unsigned(info_) & 0xFFu, unsigned(value_) & 0xFFFFu);
+    return buf;
+}
+
+bool Detector_session::read_config()
+{
+    return procedures_.read_config() || fail(procedures_.error_text());
+}
+
+Temperature_reading Detector_session::read_temperatures(bool skip_check)
+{
+    Temperature_reading t;
+    if (procedures_.read_temperatures() != 0)
+        return t;
+    t.read = true;
+    t.T1_raw = procedures_.T1_raw();
+    t.T2_raw = procedures_.T2_raw();
+    t.T1 = procedures_.T1_celsius();
+    t.T2 = procedures_.T2_celsius();
+    t.plausible = skip_check || temperatures_plausible(t.T1, t.T2);
+    return t;
+}
+
+std::optional<int> Detector_session::read_dirt()
+{
+    if (procedures_.read_dust() != 0)
+        return std::nullopt;
+    const KRV58_flash_config& c = procedures_.config();
+    return dirt_percent(procedures_.dust(), c.U0, c.UR, c.URC);
+}
+
+bool Detector_session::write_config(const KRV58_flash_config& values)
+{
+    KRV58_flash_config v = values;
+    if (v.SP == 0)
+        v.SP = krv58::SP_default;
+    v.WID = 0;
+    v.STATUS = 0;
+    procedures_.set_config(v);
+    if (!procedures_.write_config())
+        return fail(procedures_.error_text());
+    // Under ignore_crc a failed verification still answers true, with its text kept.
+    warning_ = procedures_.error_text() == session_text::verify_failed ? procedures_.error_text() : "";
+    return true;
+}
+
+bool Detector_session::write_address(int address)
+{
+    if (procedures_.write_address(std::uint8_t(address)) != 0)
+        return fail(procedures_.error_text());
+    warning_ = procedures_.error_text() == session_text::verify_failed ? procedures_.error_text() : "";
+    return true;
+}
+
+bool Detector_session::write_UR(int value)
+{
+    const int result = procedures_.write_UR(value);
+    if (result != 0) {
+        const std::string& text = procedures_.error_text();
+        return fail(text.empty() ? std::string("Błąd zapisu pamięci. Upewnij się że czujka jest podłączona "
+                                               "poprawnie.")
+                                 : text);
+    }
+    // The read-back accepts any CRC: only UR and its copy are compared here.
+    const bool ignore = procedures_.ignore_crc();
+    procedures_.set_ignore_crc(true);
+    const bool read = procedures_.read_config();
+    procedures_.set_ignore_crc(ignore);
+    if (!read)
+        return fail(procedures_.error_text());
+    const KRV58_flash_config& c = procedures_.config();
+    if (c.UR != value || c.URC != value)
+        return fail(session_text::verify_failed);
+    return true;
+}
+
+} // namespace kw::cli

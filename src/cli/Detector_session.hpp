@@ -1,0 +1,85 @@
+#pragma once
+#include "config/KRV58_procedures.hpp"
+#include "memory/MSP430_bootloader.hpp"
+#include "platform/Clock.hpp"
+
+#include <optional>
+#include <string>
+
+namespace kw::cli {
+
+// Messages of the main window's read and write commands.
+namespace session_text {
+inline constexpr const char* dongle_not_found =
+    "Nie odnaleziono dongla USB. Podłącz dongle KRV58 do portu USB w komputerze. "
+    "Jeśli dongle jest podłączony to upewnij się że jest poprawnie widoczny w menadżerze urządzeń (USB HID). ";
+inline constexpr const char* no_detector =
+    "Nie udało się skomunikować z czujką. Upewnij się że czujka jest poprawnie podłączona i zasilona.";
+inline constexpr const char* bad_temperature =
+    "Błędny odczyt temperatury! Może to oznaczać uszkodzenie termistorów w czujce!";
+inline constexpr const char* verify_failed = "Błąd zapisu pamięci (weryfikacja nie powiodła się)";
+} // namespace session_text
+
+// The two temperatures after a configuration read.
+struct Temperature_reading {
+    bool read = false;      // false: "T1 = ???", "T2 = ???"
+    int T1_raw = 0, T2_raw = 0;
+    double T1 = 0.0, T2 = 0.0; // °C
+    bool plausible = false; // read, and plausible (or the check was skipped)
+};
+
+// Both readings within 0..40 °C and no more than 4 °C apart.
+bool temperatures_plausible(double T1, double T2);
+
+// The dirt bar after a read: h = the dust reading, 0 % at U0, 100 % at UR (URC when
+// below 900). None when UR (or URC) equals U0, where the bar keeps its position.
+// The bar shows 0..100; a reading beyond UR stays at 100.
+std::optional<int> dirt_percent(std::uint16_t dust, std::uint16_t U0, std::uint16_t UR, std::uint16_t URC);
+
+// One command's exchange with one detector, as the main window's read and write
+// commands do it, on either road. Each step answers true or false and leaves the
+// user's Polish text in error().
+class Detector_session {
+public:
+    static constexpr std::uint32_t settle_ms = 100; // before the detector is asked who it is
+
+    // dongle_road: open() connects to dongle device "B"; otherwise the memory
+    // access object is a panel connection that is already open (or not).
+    Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc);
+
+    bool open();
+    // The detector's identity; both numbers non-zero.
+    bool identify();
+    bool read_config();
+    Temperature_reading read_temperatures(bool skip_check);
+    std::optional<int> read_dirt();
+    // Puts the SEG_C values into the configuration just read and writes it. With
+    // ignore_crc a verification failure is accepted: warning() then holds its text.
+    bool write_config(const KRV58_flash_config& values);
+    // write_address after a read: A1 and the WEL bit of F3, verified like write_config.
+    bool write_address(int address);
+    // write_UR, then UR and URC read back and compared: the UR write has no
+    // verification of its own, and a detector that ignored it must not pass.
+    bool write_UR(int value);
+
+    std::int32_t info() const { return info_; }
+    std::int32_t value() const { return value_; }
+    std::string code_text() const; // "0x%02x%02x"
+    const std::string& error() const { return error_; }
+    const std::string& warning() const { return warning_; }
+    KRV58_procedures& procedures() { return procedures_; }
+
+private:
+    bool fail(const std::string& text);
+
+    MSP430_bootloader& memory_;
+    Clock& clock_;
+    bool dongle_road_;
+    KRV58_procedures procedures_;
+    std::int32_t info_ = 0;
+    std::int32_t value_ = 0;
+    std::string error_;
+    std::string warning_;
+};
+
+} // namespace kw::cli

@@ -1,0 +1,50 @@
+#include "cli/Device_context.hpp"
+
+#include "cli/Arguments.hpp"
+#include "hid/Hidapi_platform.hpp"
+#include "sim/Scene.hpp"
+#include "sim/Sim_platform.hpp"
+
+namespace kw::cli {
+
+namespace {
+
+Scene scene_of(const Global_options& options)
+{
+    if (options.scene_path.empty())
+        return default_scene();
+    Scene scene;
+    std::string error;
+    if (!load_scene_file(options.scene_path, scene, error))
+        throw Usage_error("--simulate=" + options.scene_path + ": " + error);
+    return scene;
+}
+
+} // namespace
+
+Device_context::Device_context(const Global_options& options) : options_(options)
+{
+    if (options.virtual_time)
+        clock_ = std::make_unique<Virtual_clock>();
+    else
+        clock_ = std::make_unique<Real_clock>();
+
+    if (!options.simulate) {
+        platform_ = make_real_platform();
+        return;
+    }
+    const Scene scene = scene_of(options); // before anything is built: a bad scene changes nothing
+    auto sim = std::make_unique<Sim_platform>(*clock_);
+    sim_ = sim.get();
+    devices_ = std::make_unique<Scene_devices>(build_scene(scene, *sim));
+    platform_ = std::move(sim);
+}
+
+Device_context::~Device_context() = default;
+
+std::unique_ptr<Hid_platform> make_real_platform()
+{
+    return std::make_unique<Hidapi_platform>();
+}
+
+} // namespace kw::cli

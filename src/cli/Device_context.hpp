@@ -1,0 +1,41 @@
+#pragma once
+#include "cli/Cli_options.hpp"
+#include "hid/Hid_platform.hpp"
+#include "platform/Clock.hpp"
+
+#include <memory>
+
+namespace kw {
+class Sim_platform;
+struct Scene_devices;
+} // namespace kw
+
+namespace kw::cli {
+
+// The devices a command talks to: the real HID platform on the real clock, or the
+// simulator's devices on the real or the virtual clock.
+class Device_context {
+public:
+    // Throws Usage_error for a scene file that cannot be read or is not a valid scene.
+    explicit Device_context(const Global_options& options);
+    ~Device_context();
+    Device_context(const Device_context&) = delete;
+    Device_context& operator=(const Device_context&) = delete;
+
+    Hid_platform& platform() { return *platform_; }
+    Clock& clock() { return *clock_; }
+    bool simulated() const { return sim_ != nullptr; }
+    const Global_options& options() const { return options_; }
+
+private:
+    Global_options options_;
+    std::unique_ptr<Clock> clock_;
+    Sim_platform* sim_ = nullptr; // the platform below, when simulated
+    std::unique_ptr<Hid_platform> platform_;
+    std::unique_ptr<Scene_devices> devices_;
+};
+
+// The HID platform for the real devices (hidapi, loaded at run time).
+std::unique_ptr<Hid_platform> make_real_platform();
+
+} // namespace kw::cli

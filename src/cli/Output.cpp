@@ -1,0 +1,85 @@
+#include "cli/Output.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+namespace kw::cli {
+
+Output::Output(std::ostream& out, std::ostream& err, bool json) : out_(out), err_(err), json_(json) {}
+
+void Output::line(const std::string& text)
+{
+    if (!json_)
+        out_ << text << '\n' << std::flush;
+}
+
+void Output::blank()
+{
+    line("");
+}
+
+void Output::rows(const Rows& rows, const std::string& indent)
+{
+    if (json_)
+        return;
+    std::size_t width = 0;
+    for (const auto& [name, value] : rows)
+        width = std::max(width, display_width(name));
+    for (const auto& [name, value] : rows)
+        out_ << indent << pad_right(name, width) << "  " << value << '\n';
+    out_ << std::flush;
+}
+
+void Output::warning(const std::string& text)
+{
+    err_ << text << '\n' << std::flush;
+}
+
+int Output::success(const Json& body)
+{
+    if (json_) {
+        Json doc = Json::object();
+        doc["ok"] = true;
+        for (const auto& [key, value] : body.items())
+            doc[key] = value;
+        out_ << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+    }
+    return exit_ok;
+}
+
+int Output::failure(const std::string& text, const Json& extra)
+{
+    if (json_) {
+        Json doc = Json::object();
+        doc["ok"] = false;
+        doc["error"] = text;
+        for (const auto& [key, value] : extra.items())
+            doc[key] = value;
+        out_ << doc.dump(2, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+    } else {
+        err_ << text << '\n' << std::flush;
+    }
+    return exit_failed;
+}
+
+std::size_t display_width(const std::string& text)
+{
+    return std::size_t(std::count_if(text.begin(), text.end(),
+                                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string pad_right(const std::string& text, std::size_t width)
+{
+    const std::size_t w = display_width(text);
+    return w >= width ? text : text + std::string(width - w, ' ');
+}
+
+std::string hex4(unsigned value)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%04x", value & 0xFFFFu);
+    return buf;
+}
+
+} // namespace kw::cli
