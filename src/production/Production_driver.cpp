@@ -1,5 +1,6 @@
 #include "production/Production_driver.hpp"
 
+#include "config/KRV58_flash_config.hpp"
 #include "production/Process_control.hpp"
 
 namespace kw {
@@ -40,7 +41,8 @@ void Production_driver::update_2()
         tracking_ = false;
     }
     if (Process_control::new_detector()) {
-        if (increment_address_) {
+        // Like the window's address box, the address stops at the last loop address.
+        if (increment_address_ && address_ < krv58::address_max) {
             ++address_;
             control_.set_plan_address(address_);
         }

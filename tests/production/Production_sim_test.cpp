@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "config/Editor_model.hpp"
+#include "memory/Cmpl.hpp"
+#include "platform/Clock.hpp"
+#include "production/Editor_config_encoder.hpp"
+#include "production/Process_control.hpp"
+#include "production/Production_driver.hpp"
+#include "production/Production_log.hpp"
+#include "sim/Scene.hpp"
+#include "sim/Sim_platform.hpp"
+
+namespace kw {
+namespace {
+
+namespace fs = std::filesystem;
+using S = Process_step;
+
+constexpr std::uint8_t command_read = 0xBB;
+constexpr std::uint8_t command_get_info = 0x55;
+
+Detector_setup detector(std::uint16_t identity_value)
+{
+    Detector_setup setup;
+    setup.info_byte = 62;
+    setup.info_value = identity_value;
+    return setup;
+}
+
+Process_plan plan_of(std::initializer_list<S> steps, std::int32_t address = 1)
+{
+    Process_plan plan;
+    plan.set_address(address);
+    for (auto s : steps)
+        plan.set_requested(s, true);
+    return plan;
+}
+
+bool has_command(const Detector_model& model, std::uint8_t command)
+{
+    const auto requests = model.requests();
+    return std::any_of(requests.begin(), requests.end(), [&](const Sim_frame& f) { return f[1] == command; });
+}
+
+// The whole road: control -> MSP430_bootloader_USB -> simulated dongle and detectors,
+// every wait on the virtual clock.
+class Production_sim_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Process_control::clear_detector_flags();
+        Cmpl::reset();
+    }
+    void TearDown() override
+    {
+        Process_control::clear_detector_flags();
+        Cmpl::reset();
+        if (!log_path_.empty())
+            fs::remove(log_path_);
+    }
+
+    Scene_devices build(const Scene_dongle& dongle)
+    {
+        Scene scene;
+        scene.dongle = dongle;
+        return build_scene(scene, platform);
+    }
+    Scene_devices build_one(const Detector_setup& setup)
+    {
+        Scene_dongle dongle;
+        dongle.detector = setup;
+        return build(dongle);
+    }
+    std::unique_ptr<Process_control> make_control()
+    {
+        auto control = std::make_unique<Process_control>(true, platform, clock);
+        control->procedures().set_trace_stream(nullptr);
+        return control;
+    }
+    std::string log_path(const char* name)
+    {
+        log_path_ = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".csv");
+        fs::remove(log_path_);
+        return log_path_.string();
+    }
+
+    Virtual_clock clock;
+    Sim_platform platform{clock};
+    fs::path log_path_;
+};
+
+TEST_F(Production_sim_test, StepsStartInTheCycleAfterTheAcknowledgement)
+{
+    auto devices = build_one(detector(0x1234));
+    auto control = make_control();
+    control->assign_plan(plan_of({S::read_config}));
+
+    control->cycle();
+    EXPECT_EQ(control->code_text(), "0x3e1234");
+    EXPECT_TRUE(has_command(*devices.detector, command_get_info));
+    EXPECT_FALSE(has_command(*devices.detector, command_read));
+    EXPECT_TRUE(Process_control::new_detector());
+
+    Process_control::acknowledge_detector();
+    control->cycle();
+    EXPECT_TRUE(has_command(*devices.detector, command_read));
+    EXPECT_TRUE(control->plan().done(S::read_config));
+    EXPECT_EQ(control->detector_text(), process_text::config_read_ok);
+}
+
+TEST_F(Production_sim_test, UnpluggingTheDongleResetsProgressAndKeepsTheCmplLevel)
+{
+    auto devices = build_one(detector(0x1234));
+    auto control = make_control();
+    control->set(5, false);
+    EXPECT_EQ(Cmpl::setting(), 5);
+    control->assign_plan(plan_of({S::read_config, S::read_t}));
+    control->cycle();
+    Process_control::acknowledge_detector();
+    control->cycle();
+    ASSERT_TRUE(control->plan().done(S::read_config));
+
+    devices.dongle->set_present(false);
+    devices.dongle_a->set_present(false);
+    control->cycle();
+    EXPECT_EQ(control->dongle_text(), process_text::dongle_missing);
+    EXPECT_EQ(control->detector_text(), process_text::detector_missing);
+    EXPECT_FALSE(control->plan().done(S::read_config));
+    EXPECT_FALSE(control->plan().done(S::read_t));
+    EXPECT_EQ(control->value_text(vt_URC_decimal), "-1");
+    EXPECT_EQ(Cmpl::setting(), 5);
+
+    devices.dongle->set_present(true);
+    devices.dongle_a->set_present(true);
+    control->cycle();
+    EXPECT_EQ(control->dongle_text(), process_text::dongle_present);
+    EXPECT_TRUE(control->plan().done(S::read_config));
+    EXPECT_TRUE(control->plan().done(S::read_t));
+}
+
+TEST_F(Production_sim_test, DriverProgramsALineOfDetectorsWithIncreasingAddressesAndLogsEach)
+{
+    Scene_dongle dongle;
+    dongle.has_line = true;
+    dongle.line = {detector(1), detector(2), detector(3)};
+    auto devices = build(dongle);
+
+    Editor_model editor;
+    Editor_config_encoder encoder(editor);
+    Production_settings settings;
+    settings.plan = plan_of({S::read_config, S::write_config, S::write_address, S::read_ur, S::read_t}, 5);
+    settings.increment_address = true;
+    settings.encoder = &encoder;
+    settings.count = 3;
+
+    Production_log log;
+    std::string message;
+    ASSERT_TRUE(log.open(log_path("kw_line_"), message)) << message;
+    log.set_config_file("linia.cfg", 0x12345678u);
+
+    auto control = make_control();
+    Production_driver driver(*control, clock, settings);
+    std::vector<Detector_result> results;
+    driver.on_result([&](const Detector_result& r) {
+        results.push_back(r);
+        std::string error;
+        EXPECT_TRUE(log.append(r, error)) << error;
+    });
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(driver.run(stop), 3);
+
+    ASSERT_EQ(results.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& r = results[i];
+        EXPECT_EQ(r.outcome, Detector_outcome::ok);
+        EXPECT_EQ(r.number, i + 1);
+        EXPECT_EQ(r.address_before, 1);
+        EXPECT_EQ(r.address_after, 6 + i);
+        EXPECT_TRUE(r.plan.all_requested_done());
+        ASSERT_TRUE(r.t1_celsius.has_value());
+        EXPECT_NEAR(*r.t1_celsius, 25.6, 0.1); // raw 400
+        EXPECT_EQ(r.ur, 600);
+        EXPECT_EQ(devices.line[i]->word(krv58::address::A1), 6 + i);
+    }
+    EXPECT_EQ(results[0].code_text, "0x3e01");
+    EXPECT_EQ(results[2].code_text, "0x3e03");
+    // Each detector was done while it was plugged in: within its 8 s + 2 s slot.
+    EXPECT_LT(clock.now_ms(), 3 * 10000);
+
+    std::ifstream in(log_path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[1].find(",0x3e01,1,6,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[3].find(",0x3e03,1,8,"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("linia.cfg,0x12345678,ok,"), std::string::npos) << lines[3];
+}
+
+TEST_F(Production_sim_test, ADetectorTakenOutBeforeItsStepsAreDoneIsLoggedIncomplete)
+{
+    auto faulty = detector(7);
+    faulty.faults.ignore_writes = true;
+    Scene_dongle dongle;
+    dongle.has_line = true;
+    dongle.line = {faulty};
+    dongle.plugged_ms = 6000;
+    auto devices = build(dongle);
+
+    Production_settings settings;
+    settings.plan = plan_of({S::read_config, S::write_address}, 9);
+    settings.count = 1;
+    auto control = make_control();
+    Production_driver driver(*control, clock, settings);
+    std::vector<Detector_result> results;
+    driver.on_result([&](const Detector_result& r) { results.push_back(r); });
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(driver.run(stop), 1);
+
+    ASSERT_EQ(results.size(), 1u);
+    const auto& r = results[0];
+    EXPECT_EQ(r.outcome, Detector_outcome::incomplete);
+    EXPECT_EQ(r.code_text, "0x3e07");
+    EXPECT_TRUE(r.plan.done(S::read_config));
+    EXPECT_FALSE(r.plan.done(S::write_address));
+    EXPECT_EQ(r.message, "Błąd zapisu pamięci (weryfikacja nie powiodła się)");
+    // The failed write was tried again in the following cycles.
+    EXPECT_GE(devices.line[0]->erase_count(krv58::SEG_C), 2u);
+    EXPECT_EQ(devices.line[0]->word(krv58::address::A1), 0xFFFF); // erased, never written
+}
+
+TEST_F(Production_sim_test, StoppingReportsTheDetectorInProgressAsStopped)
+{
+    build_one(detector(0x1234));
+    Production_settings settings;
+    settings.plan = plan_of({S::write_u0}); // takes several cycles of samples
+    auto control = make_control();
+    Production_driver driver(*control, clock, settings);
+    std::vector<Detector_result> results;
+    driver.on_result([&](const Detector_result& r) { results.push_back(r); });
+    std::atomic<bool> stop{false};
+    int passes = 0;
+    driver.on_pass([&](const Process_control&) {
+        if (++passes == 3)
+            stop = true;
+    });
+    EXPECT_EQ(driver.run(stop), 0);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, Detector_outcome::stopped);
+    EXPECT_FALSE(results[0].plan.done(S::write_u0));
+    EXPECT_TRUE(results[0].u0.has_value());
+}
+
+} // namespace
+} // namespace kw
