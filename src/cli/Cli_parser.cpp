@@ -5,6 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <string_view>
+
 namespace kw::cli {
 
 namespace {
@@ -26,6 +29,25 @@ struct Raw_arguments {
     std::string count;
 };
 
+constexpr const char* scene_option = "--simulate-scene";
+constexpr std::string_view simulate_with_value = "--simulate=";
+
+std::vector<std::string> with_scene_option(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a.substr(0, simulate_with_value.size()) == simulate_with_value) {
+            args.emplace_back("--simulate");
+            args.emplace_back(scene_option);
+            args.emplace_back(a.substr(simulate_with_value.size()));
+        } else {
+            args.emplace_back(a);
+        }
+    }
+    return args;
+}
+
 struct Subcommands {
     CLI::App* info;
     CLI::App* read;
@@ -34,6 +56,8 @@ struct Subcommands {
     CLI::App* set_ur;
     CLI::App* cfg_decode;
     CLI::App* monitor;
+    CLI::App* cfg;
+    CLI::App* loop;
     CLI::App* panel;
     CLI::App* panel_scan;
     CLI::App* panel_read;
@@ -48,9 +72,11 @@ struct Subcommands {
 
 void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
 {
-    app.add_option("--simulate", raw.scene, "simulated devices: the default scene, or a scene file")
-        ->expected(0, 1)
-        ->type_name("[=SCENE.json]");
+    app.add_flag("--simulate", inv.global.simulate,
+                 "simulated devices: the default scene, or --simulate=SCENE.json for a scene file");
+    // --simulate=SCENE.json arrives here (see with_scene_option); a bare --simulate
+    // never takes the next word as its scene.
+    app.add_option(scene_option, raw.scene)->group("");
     app.add_option("--address", raw.address, "detector address on the dongle road (default universal, 255)")
         ->type_name("N|universal");
     app.add_option("--cmpl", raw.cmpl, "CMPL level 1..31, or automatic (default)")->type_name("N|auto");
@@ -99,15 +125,14 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     s.set_address->add_option("address", raw.number, "new address 0..99")->required()->type_name("N");
     s.set_ur = app.add_subcommand("set-ur", "write UR (and URC)");
     s.set_ur->add_option("ur", raw.number, "new UR 11..900")->required()->type_name("N");
-    auto* cfg = app.add_subcommand("cfg", "configuration files, no device");
-    cfg->require_subcommand(1);
+    s.cfg = app.add_subcommand("cfg", "configuration files, no device");
+    auto* cfg = s.cfg;
     s.cfg_decode = cfg->add_subcommand("decode", "the record that a .cfg file encodes");
     s.cfg_decode->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
     s.monitor = app.add_subcommand("monitor", "watch the dongle and the detector; one line per change");
     s.monitor->add_option("--cycles", raw.cycles, "stop after N control cycles")->type_name("N");
 
     s.panel = app.add_subcommand("panel", "detectors through a WEL36 panel's LNK36 module");
-    s.panel->require_subcommand(1);
     s.panel->add_option("--password", inv.password, "the panel's configuration password")
         ->required()
         ->type_name("P");
@@ -118,8 +143,8 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     s.panel_write = s.panel->add_subcommand("write", "write a .cfg file to the detector at --address");
     s.panel_write->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
 
-    auto* loop = app.add_subcommand("loop", "the TOV loop module on the dongle");
-    loop->require_subcommand(1);
+    s.loop = app.add_subcommand("loop", "the TOV loop module on the dongle");
+    auto* loop = s.loop;
     s.loop_present = loop->add_subcommand("read-present", "addresses present on the loop");
     s.loop_in_system = loop->add_subcommand("read-in-system", "the in-system address table");
     s.loop_write_in_system = loop->add_subcommand("write-in-system", "write the in-system address table");
@@ -158,13 +183,23 @@ Command chosen_command(const Subcommands& s)
     for (const auto& [app, command] : table)
         if (app->parsed())
             return command;
-    throw Usage_error("no command given");
+    // A group without its command: name the choices.
+    const std::pair<CLI::App*, const char*> groups[] = {
+        {s.cfg, "cfg: which one? decode FILE.cfg"},
+        {s.panel, "panel: which one? scan, read, write FILE.cfg"},
+        {s.loop, "loop: which one? read-present, read-in-system, write-in-system LIST, read-options, "
+                 "write-options N"},
+    };
+    for (const auto& [app, text] : groups)
+        if (app->parsed())
+            throw Usage_error(text);
+    throw Usage_error("no command given; one of info, read, write, set-address, set-ur, cfg, monitor, panel, "
+                      "loop, production (see --help)");
 }
 
 void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& raw, Invocation& inv)
 {
     auto& g = inv.global;
-    g.simulate = app.count("--simulate") > 0;
     g.scene_path = raw.scene;
     g.address = parse_dongle_address(raw.address);
     g.cmpl = parse_cmpl(raw.cmpl);
@@ -234,11 +269,13 @@ Parse_outcome parse_command_line(int argc, const char* const* argv)
     Invocation inv;
     add_global_options(app, raw, inv);
     const Subcommands s = add_commands(app, raw, inv);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     app.footer(help_footer());
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> args = with_scene_option(argc, argv);
+        std::reverse(args.begin(), args.end()); // CLI11 takes them last to first
+        app.parse(args);
     } catch (const CLI::CallForHelp&) {
         return Parse_outcome{std::nullopt, help_text_of(app)};
     } catch (const CLI::CallForAllHelp&) {

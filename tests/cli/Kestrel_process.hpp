@@ -1,0 +1,59 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kw::test {
+
+// What one run of the kestrel binary gave.
+struct Kestrel_run {
+    int status = -1; // exit status; 128 + n when ended by signal n
+    std::string out;
+    std::string err;
+
+    nlohmann::json json() const; // standard output as one JSON document (fails the test otherwise)
+    std::vector<std::string> err_lines() const;
+    std::vector<std::string> out_lines() const;
+};
+
+// Runs the binary with the arguments (always add --simulate and --virtual-time in tests).
+Kestrel_run run_kestrel(const std::vector<std::string>& args);
+
+// A running kestrel, for the tests that interrupt it.
+class Kestrel_process {
+public:
+    explicit Kestrel_process(const std::vector<std::string>& args);
+    ~Kestrel_process();
+    Kestrel_process(const Kestrel_process&) = delete;
+    Kestrel_process& operator=(const Kestrel_process&) = delete;
+
+    // Blocks until a whole line has arrived on standard output; false at its end.
+    bool read_line(std::string& line);
+    void signal(int number);
+    // Reads the rest of both streams and waits for the exit.
+    Kestrel_run finish();
+
+private:
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    std::string out_buffer_;
+    std::string out_all_;
+};
+
+// A folder of its own for one test's files, removed afterwards.
+class Temp_folder {
+public:
+    Temp_folder();
+    ~Temp_folder();
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string write(const std::string& name, const std::string& content) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::string folder_;
+};
+
+} // namespace kw::test
