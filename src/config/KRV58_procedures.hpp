@@ -16,7 +16,7 @@ namespace kw {
 class KRV58_procedures {
 public:
     static constexpr int read_step_count = 23;
-    static constexpr int read_attempts = 3;         // per read step and per write_config pair
+    static constexpr int read_attempts = 3;         // per read step, and per erase, pair write and pair read of write_config
     static constexpr int write_pass_failures_max = 3;
     static constexpr int UR_attempts = 2;           // per pair and per erase in write_UR
     static constexpr std::size_t packed_SEG_C_size = 32;
