@@ -25,7 +25,6 @@ public:
     std::size_t exchange_count() const { return exchanges_; }
 
 private:
-    struct Reply;
     int exchange(std::uint8_t command, std::uint32_t operand, std::uint16_t word1, std::uint16_t word2,
                  bool check_words, std::uint16_t* out1, std::uint16_t* out2);
 
