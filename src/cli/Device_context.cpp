@@ -16,7 +16,9 @@ Scene scene_of(const Global_options& options)
     Scene scene;
     std::string error;
     if (!load_scene_file(options.scene_path, scene, error))
-        throw Usage_error("--simulate=" + options.scene_path + ": " + error);
+        throw Usage_error(error.find(options.scene_path) != std::string::npos
+                              ? "--simulate: " + error
+                              : "--simulate=" + options.scene_path + ": " + error);
     return scene;
 }
 

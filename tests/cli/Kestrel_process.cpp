@@ -52,11 +52,11 @@ int exit_status_of(int wait_status)
 
 } // namespace
 
-nlohmann::json Kestrel_run::json() const
+nlohmann::ordered_json Kestrel_run::json() const
 {
-    nlohmann::json doc;
+    nlohmann::ordered_json doc;
     try {
-        doc = nlohmann::json::parse(out);
+        doc = nlohmann::ordered_json::parse(out);
     } catch (const std::exception& e) {
         ADD_FAILURE() << "standard output is not one JSON document: " << e.what() << "\n" << out;
     }

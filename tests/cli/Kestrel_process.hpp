@@ -13,7 +13,7 @@ struct Kestrel_run {
     std::string out;
     std::string err;
 
-    nlohmann::json json() const; // standard output as one JSON document (fails the test otherwise)
+    nlohmann::ordered_json json() const; // standard output as one JSON document (fails the test otherwise)
     std::vector<std::string> err_lines() const;
     std::vector<std::string> out_lines() const;
 };
