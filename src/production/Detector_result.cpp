@@ -27,10 +27,7 @@ Detector_result Detector_result::from_control(const Process_control& control, in
     r.number = number;
     r.code_text = control.code_text();
     r.address_before = control.address_before();
-    // Every address step leaves the procedures' A1 at what the detector now holds.
-    if (config_read || plan.done(S::read_address) || plan.done(S::write_address) ||
-        plan.done(S::write_config))
-        r.address_after = c.A1;
+    r.address_after = control.address_now();
     r.plan = plan;
     if (plan.done(S::read_u0))
         r.u0 = proc.dust();

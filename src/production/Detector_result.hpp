@@ -24,7 +24,7 @@ struct Detector_result {
     int number = 0;                  // 1, 2, ... in the order of the run
     std::string code_text;           // identity as "0x%02x%02x"
     std::int32_t address_before = -1; // first address read, -1 when none was read
-    std::int32_t address_after = -1;  // address the detector holds at the end, -1 unknown
+    std::int32_t address_after = -1;  // address read or written last, -1 unknown
     Process_plan plan;               // steps requested and done
     std::optional<std::uint16_t> u0;       // dust reading taken as U0
     std::optional<std::uint16_t> u0_flash; // U0 stored in flash

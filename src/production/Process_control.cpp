@@ -91,6 +91,7 @@ void Process_control::reset()
     u0_sample_count_ = 0;
     u0_samples_.fill(0);
     address_before_ = -1;
+    address_now_ = -1;
 }
 
 void Process_control::cycle()
@@ -117,6 +118,7 @@ void Process_control::report_dongle_missing()
     detector_text_ = process_text::detector_missing;
     detector_state_ = state_missing;
     code_text_ = process_text::no_code;
+    code_number_ = 0; // no dongle, no detector: "Kod programu nieznany", not a stale match
 }
 
 bool Process_control::detector_answers()
@@ -181,7 +183,7 @@ void Process_control::step_read_config()
         detector_state_ = state_present;
         plan_.mark_done(Process_step::read_config);
         fill_value_texts();
-        note_address_read();
+        note_address(true);
     } else {
         detector_text_ = process_text::config_read_error;
         detector_state_ = state_missing;
@@ -207,6 +209,7 @@ void Process_control::step_write_config()
         detector_state_ = state_present;
         procedures_->set_progress(0, process_text::progress_idle);
         plan_.mark_done(Process_step::write_config);
+        note_address(false);
     }
 }
 
@@ -217,7 +220,7 @@ void Process_control::step_read_address()
         return;
     if (procedures_->read_address() == 0) {
         plan_.mark_done(Process_step::read_address);
-        note_address_read();
+        note_address(true);
     }
 }
 
@@ -243,8 +246,10 @@ void Process_control::step_write_address()
 {
     if (!wanted(Process_step::write_address) || !plan_.done(Process_step::read_config))
         return;
-    if (procedures_->write_address(std::uint8_t(plan_.address() & 0xFF)) == 0)
+    if (procedures_->write_address(std::uint8_t(plan_.address() & 0xFF)) == 0) {
         plan_.mark_done(Process_step::write_address);
+        note_address(false);
+    }
 }
 
 void Process_control::step_write_u0()
@@ -310,10 +315,11 @@ void Process_control::fill_value_texts()
     value_texts_[vt_URC_decimal] = std::to_string(int(c.URC));
 }
 
-void Process_control::note_address_read()
+void Process_control::note_address(bool read)
 {
-    if (address_before_ < 0)
-        address_before_ = procedures_->config().A1;
+    address_now_ = procedures_->config().A1;
+    if (read && address_before_ < 0)
+        address_before_ = address_now_;
 }
 
 bool Process_control::detector_seen()

@@ -94,6 +94,9 @@ public:
     // The detector's address as first read since it was plugged in (before any
     // write), -1 when none was read yet. For the production log.
     std::int32_t address_before() const { return address_before_; }
+    // The address the detector holds as far as the steps know: read, or written and
+    // verified; -1 when unknown.
+    std::int32_t address_now() const { return address_now_; }
 
     // --- U0 samples --------------------------------------------------------------------
     const std::array<std::uint16_t, u0_sample_slots>& u0_samples() const { return u0_samples_; }
@@ -130,7 +133,7 @@ private:
     void step_write_ur();
     void take_u0_sample();
     void fill_value_texts();
-    void note_address_read();
+    void note_address(bool read);
     void mark(Process_step step, bool ok);
     bool wanted(Process_step step) const { return plan_.requested(step) && !plan_.done(step); }
 
@@ -157,6 +160,7 @@ private:
     std::string message_text_;
     Value_texts value_texts_;
     std::int32_t address_before_ = -1;
+    std::int32_t address_now_ = -1;
 };
 
 } // namespace kw

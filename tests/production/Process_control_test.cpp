@@ -71,6 +71,7 @@ TEST_F(Process_control_test, MissingDongleReportsAndResetsProgressInEveryCycle)
         EXPECT_EQ(control->detector_text(), text::detector_missing);
         EXPECT_EQ(control->detector_state(), 1);
         EXPECT_EQ(control->code_text(), "0x0000");
+        EXPECT_EQ(control->code_number(), 0);
         EXPECT_FALSE(control->plan().done(S::read_config));
         EXPECT_FALSE(control->plan().done(S::read_ur));
         EXPECT_EQ(control->value_text(vt_F3), "");
@@ -258,6 +259,8 @@ TEST_F(Process_control_test, ConfigurationWriteTakesTheEditorValuesAndThePlanAdd
 
         EXPECT_TRUE(control->plan().done(S::write_config));
         EXPECT_EQ(detector->word(krv58::address::A1), write_address ? 7 : 33);
+        EXPECT_EQ(control->address_now(), write_address ? 7 : 33);
+        EXPECT_EQ(control->address_before(), 1);
         EXPECT_EQ(detector->word(krv58::address::A2), 44);
         EXPECT_EQ(detector->word(krv58::address::SP), 100);
         EXPECT_EQ(detector->word(krv58::address::ANS), 20);
@@ -292,7 +295,7 @@ TEST_F(Process_control_test, AddressWriteChangesOnlyTheAddressAndTheWelBit)
     EXPECT_EQ(detector->word(krv58::address::ANS), 10);
     EXPECT_EQ(detector->word(krv58::address::HC), 3);
     EXPECT_EQ(control->address_before(), 1);
-    EXPECT_EQ(control->procedures().config().A1, 7);
+    EXPECT_EQ(control->address_now(), 7);
 
     script->clear_record();
     control->cycle();
