@@ -124,9 +124,14 @@ public:
         const int saved_errno = errno;
         if (device)
             return std::make_unique<Hidapi_handle>(libs_, device);
-        error = wide_to_utf8(libs_->setup.hid_error(nullptr));
-        if (error.empty() || error == "Success")
-            error = saved_errno ? std::strerror(saved_errno) : "cannot open the device";
+        // The system's own words ("Permission denied"); hidapi's message when it gave no errno.
+        if (saved_errno) {
+            error = std::strerror(saved_errno);
+        } else {
+            error = wide_to_utf8(libs_->setup.hid_error(nullptr));
+            if (error.empty() || error == "Success")
+                error = "cannot open the device";
+        }
         return nullptr;
     }
 

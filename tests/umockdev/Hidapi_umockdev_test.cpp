@@ -243,7 +243,7 @@ TEST_F(Hidapi_dongle, DeviceThatCannotBeOpenedIsReportedWithTheSystemError)
         return l.rfind("HID device found but could not be opened: /dev/hidraw0: ", 0) == 0;
     });
     ASSERT_NE(it, lines.end());
-    EXPECT_GT(it->size(), std::string("HID device found but could not be opened: /dev/hidraw0: ").size());
+    EXPECT_EQ(*it, "HID device found but could not be opened: /dev/hidraw0: No such file or directory");
 }
 
 } // namespace
