@@ -1,0 +1,134 @@
+// monitor and production: the control cycle, detector after detector.
+#include "Kestrel_process.hpp"
+#include "Scenes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+namespace kw::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Three detectors plugged in one after another, 4 s each with 2 s between them.
+const char* const line_scene = R"({"dongle": {"present": true, "line": [
+  {"identity": [62, 4660], "memory": "factory", "dust": 120, "temperatures": [400, 402]},
+  {"identity": [62, 4661], "memory": "factory", "dust": 130, "temperatures": [400, 402]},
+  {"identity": [62, 4662], "memory": "factory", "dust": 140, "temperatures": [400, 402]}],
+  "plugged_ms": 4000, "gap_ms": 2000}})";
+
+class Cli_cycle : public ::testing::Test {
+protected:
+    Temp_folder folder;
+    std::string line() { return folder.write("line.json", line_scene); }
+};
+
+TEST_F(Cli_cycle, monitor_reports_each_change_of_dongle_or_detector_once)
+{
+    const Kestrel_run run = run_kestrel(sim_args(line(), {"--json", "monitor", "--cycles", "40"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = run.json();
+    EXPECT_EQ(doc["cycles"], 40);
+    std::vector<std::string> codes;
+    for (const auto& e : doc["events"]) {
+        codes.push_back(e["code"]);
+        EXPECT_EQ(e["dongle"], "DONGLE KRV58 PODŁĄCZONY");
+        EXPECT_EQ(e["detector"], e["detector_state"] == 2 ? "CZUJKA KRV58 PODŁĄCZONA" : "CZUJKA KRV58 NIE PODŁĄCZONA");
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"0x3e1234", "0x0000", "0x3e1235", "0x0000", "0x3e1236", "0x0000"}));
+    for (std::size_t i = 1; i < doc["events"].size(); ++i)
+        EXPECT_LT(doc["events"][i - 1]["time_ms"], doc["events"][i]["time_ms"]);
+}
+
+TEST_F(Cli_cycle, monitor_without_a_dongle_says_so_once)
+{
+    const std::string scene = folder.write("none.json", R"({"dongle": {"present": false}})");
+    const Kestrel_run run = run_kestrel(sim_args(scene, {"monitor", "--cycles", "5"}));
+    EXPECT_EQ(run.status, 0);
+    const auto lines = run.out_lines();
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_NE(lines[0].find("DONGLE KRV58 NIE PODŁĄCZONY"), std::string::npos);
+    EXPECT_NE(lines[0].find("CZUJKA KRV58 NIE PODŁĄCZONA"), std::string::npos);
+}
+
+TEST_F(Cli_cycle, production_without_steps_runs_the_window_defaults)
+{
+    const Kestrel_run run = run_kestrel({"--simulate", "--virtual-time", "--json", "production", "--count", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = run.json();
+    ASSERT_EQ(doc["detectors"].size(), 1u);
+    const Json& d = doc["detectors"][0];
+    EXPECT_EQ(d["result"], "ok");
+    EXPECT_EQ(d["code"], "0x3e1234");
+    EXPECT_EQ(d["steps_requested"],
+              (Json{"read_address", "read_u0", "read_ur", "read_u0_flash", "read_t", "read_config"}));
+    EXPECT_EQ(d["steps_done"], d["steps_requested"]);
+    EXPECT_EQ(d["u0"], 120); // the dust reading
+    EXPECT_EQ(d["address_before"], 1);
+}
+
+TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
+{
+    for (const std::string log_name : {"run.csv", "run.jsonl"}) {
+        const std::string log = folder.path(log_name);
+        const Kestrel_run run = run_kestrel(sim_args(
+            line(), {"--json", "production", "--write-address", "4", "--auto-increment", "--read-config", "--count",
+                     "3", "--log", log}));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json doc = run.json();
+        ASSERT_EQ(doc["detectors"].size(), 3u);
+        // Each new detector gets the previous address + 1, the first one included.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(doc["detectors"][i]["address_after"], 5 + i);
+            EXPECT_EQ(doc["detectors"][i]["code"], "0x3e123" + std::to_string(4 + i));
+        }
+        std::istringstream lines(folder.read(log_name));
+        std::vector<std::string> records;
+        for (std::string l; std::getline(lines, l);)
+            records.push_back(l);
+        if (log_name == "run.csv") {
+            ASSERT_EQ(records.size(), 4u);
+            EXPECT_EQ(records[0].rfind("time,detector,code", 0), 0u);
+        } else {
+            ASSERT_EQ(records.size(), 3u);
+            for (const auto& r : records)
+                EXPECT_EQ(Json::parse(r)["result"], "ok");
+        }
+    }
+}
+
+TEST_F(Cli_cycle, production_writes_the_configuration_file_to_every_detector)
+{
+    const std::string cfg = folder.write("line.cfg", "SPE#CSpinEdit_hc$V=42\r\n");
+    const Kestrel_run run =
+        run_kestrel(sim_args(line(), {"--json", "production", "--read-config", "--write-config", cfg, "--count", "2"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& d : run.json()["detectors"]) {
+        EXPECT_EQ(d["result"], "ok");
+        EXPECT_EQ(d["steps_done"], (Json{"read_config", "write_config"}));
+    }
+}
+
+TEST_F(Cli_cycle, interrupt_ends_after_the_current_cycle_with_exit_0)
+{
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"--simulate", "--virtual-time", "production", "--read-address"}},
+        {{"--simulate", "--virtual-time", "monitor"}},
+    };
+    for (const auto& c : cases) {
+        Kestrel_process process(c.args);
+        std::string first;
+        ASSERT_TRUE(process.read_line(first)) << c.args[2];
+        process.signal(SIGINT);
+        const Kestrel_run run = process.finish();
+        EXPECT_EQ(run.status, 0) << c.args[2] << run.err;
+        EXPECT_EQ(run.out.back(), '\n'); // nothing cut off
+    }
+}
+
+} // namespace
+} // namespace kw::test
