@@ -1,0 +1,89 @@
+#include "app/Automation.hpp"
+
+#include "app/Main_window.hpp"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+namespace kw::automation {
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool save_page(TForm_main& window, Editor_page page, const QString& path)
+{
+    window.show_page(page);
+    settle();
+    const QPixmap picture = window.grab();
+    const bool saved = !picture.isNull() && picture.save(path, "PNG");
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+long resident_kb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+namespace {
+// Lets the restarted connection monitor paint its lamps once.
+void wait_for_monitor()
+{
+    QEventLoop loop;
+    QTimer::singleShot(1200, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
+
+void take_screenshots(TForm_main& window, const QString& folder)
+{
+    QTimer::singleShot(0, &window, [&window, folder] {
+        QDir().mkpath(folder);
+        window.Button_read_krv58Click();
+        wait_for_monitor();
+        const QDir dir(folder);
+        bool ok = save_page(window, Editor_page::address, dir.filePath(QStringLiteral("page-1-address.png")));
+        ok = save_page(window, Editor_page::configuration, dir.filePath(QStringLiteral("page-2-configuration.png"))) && ok;
+        ok = save_page(window, Editor_page::advanced, dir.filePath(QStringLiteral("page-3-advanced.png"))) && ok;
+        std::fflush(stdout);
+        window.close();
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+}
+
+void run_bench(TForm_main& window)
+{
+    QTimer::singleShot(0, &window, [&window] {
+        std::printf("shown_epoch_ms=%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        std::fflush(stdout);
+        window.Button_read_krv58Click();
+        settle();
+        std::printf("rss_kb=%ld\n", resident_kb());
+        std::fflush(stdout);
+        window.close();
+        QCoreApplication::exit(0);
+    });
+}
+
+} // namespace kw::automation

@@ -1,0 +1,79 @@
+#include "app/Program.hpp"
+
+#include "app/Application.hpp"
+#include "app/Exception_report.hpp"
+#include "hid/Hidapi_platform.hpp"
+#include "memory/MSP430_bootloader_USB.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Debug_log.hpp"
+#include "sim/Sim_platform.hpp"
+
+#include <cstdio>
+
+namespace kw {
+
+Program::Program(const Launch_options& options, Dialogs* dialogs)
+    : clock_(std::make_unique<Real_clock>()), dialogs_(dialogs ? dialogs : &qt_dialogs_)
+{
+    if (!options.debug_log_path.isEmpty() && !Debug_log::open_file(options.debug_log_path.toStdString()))
+        std::fprintf(stderr, "kestrelwizard: cannot open the debug log %s\n", qPrintable(options.debug_log_path));
+    exception_report_ = std::make_unique<Exception_report>(QString(), [this](const QString& text) {
+        dialogs_->message(text);
+    });
+    Exception_guard::set_reporter([report = exception_report_.get()](const QString& message, const QString& where) {
+        report->report(message, where);
+    });
+    if (make_platform(options))
+        make_windows(options);
+}
+
+Program::~Program()
+{
+    // The monitor talks to the devices: stop it before they go.
+    if (form_main_)
+        form_main_->stop_runner();
+    form_progress_.reset();
+    form_main_.reset();
+    Exception_guard::set_reporter({});
+}
+
+bool Program::make_platform(const Launch_options& options)
+{
+    if (!options.simulate) {
+        platform_ = std::make_unique<Hidapi_platform>();
+        return true;
+    }
+    Scene scene;
+    std::string problem;
+    if (options.scene_path.isEmpty()) {
+        scene = default_scene();
+    } else if (!load_scene_file(options.scene_path.toStdString(), scene, problem)) {
+        error_ = QStringLiteral("%1: %2").arg(options.scene_path, QString::fromStdString(problem));
+        return false;
+    }
+    auto simulator = std::make_unique<Sim_platform>(*clock_);
+    simulated_ = build_scene(scene, *simulator);
+    platform_ = std::move(simulator);
+    return true;
+}
+
+void Program::make_windows(const Launch_options&)
+{
+    Hid_platform& platform = *platform_;
+    Clock& clock = *clock_;
+    Main_window_services services{
+        clock,
+        *dialogs_,
+        [&platform, &clock](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
+            return std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl);
+        },
+        QCoreApplication::arguments().mid(1),
+        QString(),
+    };
+    form_main_ = std::make_unique<TForm_main>(std::move(services));
+    qt_dialogs_.set_parent(form_main_.get());
+    form_progress_ = std::make_unique<TForm_progress>();
+    // Form_wel, Form_u0 and Form_tov follow here, in that order.
+}
+
+} // namespace kw
