@@ -8,6 +8,7 @@
 #include "platform/Debug_log.hpp"
 
 #include <exception>
+#include <unistd.h>
 #include <ostream>
 
 namespace kw::cli {
@@ -77,7 +78,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         json = inv.global.json;
         Debug_log_file log(inv.global.debug_log);
         Device_context devices(inv.global);
-        Output output(out, err, json);
+        Output output(out, err, json, !json && ::isatty(STDERR_FILENO) == 1);
         return dispatch(inv, devices, output);
     } catch (const Usage_error& e) {
         err << program << e.what() << '\n' << std::flush;

@@ -16,9 +16,9 @@ struct Dongle_exchange {
     std::unique_ptr<MSP430_bootloader> accessor;
     Detector_session session;
 
-    Dongle_exchange(Device_context& devices, int cmpl)
+    Dongle_exchange(Device_context& devices, int cmpl, Output& out)
         : accessor(make_dongle_accessor(devices, cmpl)),
-          session(*accessor, devices.clock(), true, devices.options().ignore_crc)
+          session(*accessor, devices.clock(), true, devices.options().ignore_crc, out.progress())
     {
     }
 };
@@ -27,7 +27,7 @@ struct Dongle_exchange {
 
 int command_info(const Invocation&, Device_context& devices, Output& out)
 {
-    Dongle_exchange x(devices, devices.options().cmpl);
+    Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open()) {
         out.rows({{"Dongle", process_text::dongle_missing}});
         return out.success(Json{{"dongle", false}, {"detector", nullptr}});
@@ -51,7 +51,7 @@ int command_read(const Invocation& inv, Device_context& devices, Output& out)
 {
     if (!inv.file.empty())
         check_writable(inv.file, "read --save");
-    Dongle_exchange x(devices, devices.options().cmpl);
+    Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open())
         return out.failure(x.session.error());
     return read_flow(x.session, inv, out);
@@ -62,7 +62,7 @@ int command_write(const Invocation& inv, Device_context& devices, Output& out)
     const auto editor = load_cfg_input(inv.file, out);
     // The file's CMPL lines are the main window's CMPL after loading it; --cmpl wins.
     const int cmpl = devices.options().cmpl_given ? devices.options().cmpl : editor->cmpl_setting();
-    Dongle_exchange x(devices, cmpl);
+    Dongle_exchange x(devices, cmpl, out);
     if (!x.session.open())
         return out.failure(x.session.error());
     return write_flow(x.session, encode_config(*editor), out);
@@ -70,7 +70,7 @@ int command_write(const Invocation& inv, Device_context& devices, Output& out)
 
 int command_set_address(const Invocation& inv, Device_context& devices, Output& out)
 {
-    Dongle_exchange x(devices, devices.options().cmpl);
+    Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open() || !x.session.identify() || !x.session.read_config()
         || !x.session.write_address(inv.number))
         return out.failure(x.session.error());
@@ -87,7 +87,7 @@ int command_set_address(const Invocation& inv, Device_context& devices, Output& 
 
 int command_set_ur(const Invocation& inv, Device_context& devices, Output& out)
 {
-    Dongle_exchange x(devices, devices.options().cmpl);
+    Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open() || !x.session.identify() || !x.session.write_UR(inv.number))
         return out.failure(x.session.error());
     const KRV58_flash_config& c = x.session.procedures().config();

@@ -47,7 +47,8 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
         return out.failure("address " + std::to_string(inv.panel_address) + " did not answer the loop scan",
                            finish());
     panel.select(inv.panel_address);
-    Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc);
+    Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc,
+                             out.progress());
     if (inv.command == Command::panel_read)
         return read_flow(session, inv, out, finish);
     return write_flow(session, encode_config(*editor), out, finish);

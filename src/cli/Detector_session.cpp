@@ -13,6 +13,7 @@ constexpr double temperature_max = 40.0;
 constexpr double temperature_spread_max = 4.0;
 constexpr std::uint16_t URC_valid_below = 900;
 constexpr int dirt_bar_max = 100;
+constexpr int progress_max = 60; // a read and a write
 } // namespace
 
 bool temperatures_plausible(double T1, double T2)
@@ -36,10 +37,13 @@ std::optional<int> dirt_percent(std::uint16_t dust, std::uint16_t U0, std::uint1
     return int(std::clamp<long>(p, 0, dirt_bar_max));
 }
 
-Detector_session::Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc)
+Detector_session::Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc,
+                                   Progress_display* progress)
     : memory_(memory), clock_(clock), dongle_road_(dongle_road), procedures_(&memory)
 {
     procedures_.set_ignore_crc(ignore_crc);
+    procedures_.set_progress_controls(progress);
+    procedures_.set_progress_max(progress_max);
 }
 
 bool Detector_session::fail(const std::string& text)

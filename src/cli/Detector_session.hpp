@@ -45,7 +45,9 @@ public:
 
     // dongle_road: open() connects to dongle device "B"; otherwise the memory
     // access object is a panel connection that is already open (or not).
-    Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc);
+    // progress (may be null) shows the procedures' steps.
+    Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc,
+                     Progress_display* progress = nullptr);
 
     bool open();
     // The detector's identity; both numbers non-zero.

@@ -1,15 +1,37 @@
 #include "cli/Output.hpp"
 
+#include "cli/Terminal_progress.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
 
 namespace kw::cli {
 
-Output::Output(std::ostream& out, std::ostream& err, bool json) : out_(out), err_(err), json_(json) {}
+Output::Output(std::ostream& out, std::ostream& err, bool json, bool show_progress)
+    : out_(out), err_(err), json_(json)
+{
+    if (show_progress)
+        progress_ = std::make_unique<Terminal_progress>(err);
+}
+
+Output::~Output() = default;
+
+Progress_display* Output::progress()
+{
+    return progress_.get();
+}
+
+// The progress line goes before anything else is written.
+void Output::end_progress()
+{
+    if (progress_)
+        progress_->clear();
+}
 
 void Output::line(const std::string& text)
 {
+    end_progress();
     if (!json_)
         out_ << text << '\n' << std::flush;
 }
@@ -21,6 +43,7 @@ void Output::blank()
 
 void Output::rows(const Rows& rows, const std::string& indent)
 {
+    end_progress();
     if (json_)
         return;
     std::size_t width = 0;
@@ -33,11 +56,13 @@ void Output::rows(const Rows& rows, const std::string& indent)
 
 void Output::warning(const std::string& text)
 {
+    end_progress();
     err_ << text << '\n' << std::flush;
 }
 
 int Output::success(const Json& body)
 {
+    end_progress();
     if (json_) {
         Json doc = Json::object();
         doc["ok"] = true;
@@ -50,6 +75,7 @@ int Output::success(const Json& body)
 
 int Output::failure(const std::string& text, const Json& extra)
 {
+    end_progress();
     if (json_) {
         Json doc = Json::object();
         doc["ok"] = false;

@@ -2,11 +2,18 @@
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace kw {
+class Progress_display;
+}
+
 namespace kw::cli {
+
+class Terminal_progress;
 
 using Json = nlohmann::ordered_json;
 
@@ -21,7 +28,9 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 // Where a command's answer goes: readable lines, or one JSON document at the end.
 class Output {
 public:
-    Output(std::ostream& out, std::ostream& err, bool json);
+    // show_progress: long operations report their progress on err (a terminal).
+    Output(std::ostream& out, std::ostream& err, bool json, bool show_progress = false);
+    ~Output();
 
     bool json() const { return json_; }
 
@@ -39,11 +48,16 @@ public:
     int failure(const std::string& text, const Json& extra = Json::object());
 
     std::ostream& out() { return out_; }
+    // The progress display for the procedures, or null when progress is not shown.
+    Progress_display* progress();
 
 private:
+    void end_progress();
+
     std::ostream& out_;
     std::ostream& err_;
     bool json_;
+    std::unique_ptr<Terminal_progress> progress_;
 };
 
 // Display width of a UTF-8 text (code points; the system's texts have no wide characters).
