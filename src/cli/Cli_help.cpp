@@ -13,20 +13,28 @@ sent to a detector then).
 
 --json answers (one document on standard output; on failure {"ok": false, "error": "..."}):
   info            {"ok": true, "dongle": true, "detector": {"info": a, "value": b, "code": "0x...."}}
-                  ("detector": null when none answers; "dongle": false when there is no dongle)
-  read            {"ok": true, "config": {F3 .. URC}, "crc": {"stored": {B,C,D}, "computed": {B,C,D}},
-                   "settings": {control: value}, "temperatures": {"T1", "T2", "ok"}, "dirt_percent"}
+                  ("detector": null when none answers, "dongle": false without a dongle; exit 0)
+  read            {"ok": true, "config": {F3 .. ST, F .. U0, URC}, "crc": {"stored": {B, C, D},
+                   "computed": {B, C, D}}, "settings": {control: value}, "temperatures": {"T1", "T2",
+                   "ok", "T1_raw", "T2_raw"}, "dirt_percent": n or null, "detector": {..}}
   write, set-address
                   {"ok": true, "config": {the SEG_C fields as verified by the read-back}}
+                  (with --ignore-crc a failed verification is accepted and named in "warning")
   set-ur          {"ok": true, "config": {"UR": .., "URC": ..}} as read back
   cfg decode      {"ok": true, "config": {F3 .. ST}, "settings": {control: value}}
-  monitor         {"ok": true, "cycles": n, "events": [{"time_ms", "dongle", "detector", "code", ..}]}
+  monitor         {"ok": true, "cycles": n, "interrupted": b, "events": [{"time_ms", "dongle_state",
+                   "dongle", "detector_state", "detector", "code"}]}
   panel scan      {"ok": true, "addresses": [..], "log": [the panel window's log lines]}
-  panel read/write  as read/write, plus "addresses" and "log"
-  loop read-present, read-in-system   {"ok": true, "addresses": [..]}
-  loop write-in-system                {"ok": true, "addresses": [..]}
-  loop read-options, write-options    {"ok": true, "options": N, "bits": {..}}
-  production      {"ok": true, "detectors": [one record per finished detector]}
+  panel read/write  as read and write, plus "addresses" and "log"
+  loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
+  loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
+  production      {"ok": true, "finished": n, "interrupted": b, "detectors": [one record each]}
+
+write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
+talk to the universal address. production without step options runs the production window's
+defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each
+new detector the previous address + 1, the first one too. Ctrl-C ends monitor and production
+after the current cycle.
 
 Examples:
   kestrel --simulate --virtual-time info
@@ -34,7 +42,7 @@ Examples:
   kestrel --simulate --json write detector.cfg
   kestrel --simulate --virtual-time panel --password 1234 scan
   kestrel --simulate loop write-in-system 1,5,10-19
-  kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 3
+  kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 1
 )";
 }
 
