@@ -25,6 +25,9 @@ Dynamic_DLL_load::Dynamic_DLL_load(std::string library) : library_(load_line(lib
 Dynamic_DLL_load::~Dynamic_DLL_load()
 {
     console_write("\nDynamic DLL unload");
+    // hidapi keeps its last error text until hid_exit; unloaded without it, that text is lost memory.
+    if (auto* f = library_.function<decltype(::hid_exit)>("hid_exit"))
+        f();
 }
 
 hid_device_info* Dynamic_DLL_load::hid_enumerate(unsigned short vendor_id, unsigned short product_id)
