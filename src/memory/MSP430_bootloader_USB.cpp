@@ -5,7 +5,7 @@
 
 namespace kw {
 
-using namespace dongle_report;
+using namespace usb_report;
 using dongle_texts::Operation;
 
 namespace {

@@ -34,7 +34,7 @@ public:
     HID_communication* connection() const { return connection_.get(); }
 
 private:
-    using Payload = dongle_report::Payload;
+    using Payload = usb_report::Payload;
     using Operation = dongle_texts::Operation;
 
     struct Exchange {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kw::dongle_report {
+namespace kw::usb_report {
 
 using Payload = std::array<std::uint8_t, hid_payload_size>;
 
@@ -64,4 +64,4 @@ inline std::string dump(const Payload& p)
     return s;
 }
 
-} // namespace kw::dongle_report
+} // namespace kw::usb_report
