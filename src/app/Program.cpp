@@ -6,6 +6,7 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Debug_log.hpp"
+#include "production/ui/TForm_u0.hpp"
 #include "sim/Sim_platform.hpp"
 
 #include <cstdio>
@@ -32,6 +33,7 @@ Program::~Program()
     // The monitor talks to the devices: stop it before they go.
     if (form_main_)
         form_main_->stop_runner();
+    form_u0_.reset();
     form_progress_.reset();
     form_main_.reset();
     Exception_guard::set_reporter({});
@@ -74,6 +76,7 @@ void Program::make_windows(const Launch_options&)
     qt_dialogs_.set_parent(form_main_.get());
     form_progress_ = std::make_unique<TForm_progress>();
     // Form_wel, Form_u0 and Form_tov follow here, in that order.
+    form_u0_ = std::make_unique<TForm_u0>(*form_main_, *dialogs_); // registers itself with Form_main
 }
 
 } // namespace kw

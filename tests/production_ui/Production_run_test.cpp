@@ -1,0 +1,239 @@
+// The production window opened from the main window, with the real runner thread on
+// the virtual clock: the modal window, the runner it starts and stops, a line of
+// simulated detectors programmed one after another, and the production log.
+#include "Production_window_fixture.hpp"
+
+#include "config/KRV58_flash_config.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <map>
+
+namespace kw::test {
+namespace {
+
+namespace address = krv58::address;
+
+// What one second update showed.
+struct Snapshot {
+    QString code;
+    int address = 0;
+    std::map<QString, QColor> lamps;
+    QString detector_label;
+};
+
+class Production_run_test : public Production_window_fixture {
+protected:
+    void record_snapshots()
+    {
+        QObject::connect(form.get(), &TForm_u0::updated, form.get(), [this] {
+            Snapshot s;
+            s.code = form->Edit_code->text();
+            s.address = form->CSpinEdit_adr->value();
+            for (Lamp* lamp : form->lamps())
+                s.lamps[lamp->objectName()] = lamp->brush_colour();
+            s.detector_label = form->Label_osd_info->text();
+            snapshots.push_back(s);
+        });
+        QObject::connect(form.get(), &TForm_u0::detector_finished, form.get(),
+                         [this](const Detector_result& r) { results.push_back(r); });
+    }
+    bool production_running() const { return main->control() && main->control()->production_mode(); }
+    QString log_path(const char* name) const { return log_directory.filePath(QString::fromLatin1(name)); }
+    QStringList log_lines(const QString& path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    std::vector<Snapshot> snapshots;
+    std::vector<Detector_result> results;
+    QTemporaryDir log_directory;
+};
+
+TEST_F(Production_run_test, ALineOfDetectorsIsProgrammedOneAfterAnotherAndLogged)
+{
+    build_line({detector_with(1), detector_with(2), detector_with(3)});
+    form->RadioButton_write_adr->setChecked(true);
+    form->CheckBox_write_config->setChecked(true);
+    form->CheckBox_increment_adr->setChecked(true);
+    form->CSpinEdit_adr->setValue(5);
+    main->editor().set_value("CSpinEdit_hc", 7);
+    const QString log = log_path("linia.csv");
+    form->Edit_log_file->setText(log);
+    record_snapshots();
+
+    while_open([&] {
+        EXPECT_TRUE(form->isModal());
+        EXPECT_TRUE(production_running());
+        ASSERT_TRUE(wait_until([&] { return results.size() >= 3; }));
+        EXPECT_EQ(form->logged_count(), 3);
+    });
+    main->Button_productionClick();
+
+    ASSERT_EQ(results.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].outcome, Detector_outcome::ok) << results[i].message;
+        EXPECT_EQ(results[i].number, i + 1);
+        EXPECT_EQ(results[i].code_text, QString::asprintf("0x3e%02x", i + 1).toStdString());
+        EXPECT_EQ(results[i].address_after, 6 + i);
+        EXPECT_EQ(devices.line[i]->word(address::A1), 6 + i);
+        EXPECT_EQ(devices.line[i]->word(address::HC), 7);
+        // The operator saw it finished: every lamp of a requested step green.
+        const QString code = QString::fromStdString(results[i].code_text);
+        const bool seen_done = std::any_of(snapshots.begin(), snapshots.end(), [&](const Snapshot& s) {
+            return s.code == code && s.address == 6 + i && s.lamps.at("Shape_adr_write") == lamp_colour::green &&
+                   s.lamps.at("Shape_config_write") == lamp_colour::green &&
+                   s.lamps.at("Shape_config_read") == lamp_colour::green &&
+                   s.lamps.at("Shape_T_read") == lamp_colour::green &&
+                   s.lamps.at("Shape_result") == lamp_colour::green;
+        });
+        EXPECT_TRUE(seen_done);
+    }
+
+    const QStringList lines = log_lines(log);
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], QString::fromLatin1(Production_log::csv_header));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",0x3e01,1,6,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral(",0x3e03,1,8,"))) << lines[3].toStdString();
+
+    // Closed: the monitor runs again and the production lamps are grey.
+    ASSERT_NE(main->control(), nullptr);
+    EXPECT_FALSE(main->control()->production_mode());
+    for (Lamp* lamp : form->lamps())
+        EXPECT_EQ(lamp->brush_colour(), lamp_colour::grey) << lamp->objectName().toStdString();
+}
+
+TEST_F(Production_run_test, TheProductionButtonOpensTheWindowWithTheMainWindowsOptions)
+{
+    Scene_dongle dongle;
+    dongle.detector = detector_with(0x1234);
+    build_scene_with(dongle, {QStringLiteral("/prod")});
+    main->editor().set_checked("CheckBox_ignore_crc", true);
+    main->show();
+    auto* button = main->findChild<QPushButton*>(QStringLiteral("Button_production"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(button->isEnabled());
+    // The monitor greets the detector and puts its code into the main window.
+    ASSERT_TRUE(wait_until([&] { return main->editor().text(Editor_model::edit_code) == "0x3e1234"; }));
+    record_snapshots();
+
+    while_open([&] {
+        EXPECT_TRUE(form->shown());
+        EXPECT_TRUE(form->CheckBox_ignore_CRC->isChecked());
+        EXPECT_TRUE(form->CheckBox_thread_active->isChecked());
+        EXPECT_TRUE(form->CheckBox_read_config->isChecked());
+        EXPECT_EQ(form->Edit_code->text(), "0x3e1234");
+        ASSERT_TRUE(production_running());
+        EXPECT_TRUE(main->control()->procedures().ignore_crc());
+        // Greeted by the monitor already: production goes straight to its steps.
+        ASSERT_TRUE(wait_until([&] { return !snapshots.empty() && snapshots.back().lamps.at("Shape_config_read") == lamp_colour::green; }));
+        EXPECT_EQ(form->CSpinEdit_adr->value(), 1); // read, not increased: not a new detector
+    });
+    button->click();
+
+    EXPECT_FALSE(form->shown());
+    ASSERT_NE(main->control(), nullptr);
+    EXPECT_FALSE(main->control()->production_mode());
+    main->close();
+}
+
+TEST_F(Production_run_test, UntickingTheAutomatStopsAndTickingStartsAFreshControl)
+{
+    build_one();
+    record_snapshots();
+
+    while_open([&] {
+        ASSERT_TRUE(wait_until([&] { return !snapshots.empty() && snapshots.back().lamps.at("Shape_config_read") == lamp_colour::green; }));
+        form->CheckBox_thread_active->setChecked(false);
+        EXPECT_EQ(main->runner(), nullptr);
+        for (Lamp* lamp : form->lamps())
+            EXPECT_EQ(lamp->brush_colour(), lamp_colour::grey) << lamp->objectName().toStdString();
+        const std::uint64_t exchanges = devices.detector->exchange_count();
+        snapshots.clear();
+
+        form->CheckBox_thread_active->setChecked(true);
+        ASSERT_TRUE(production_running());
+        // The fresh control reads the whole configuration again (at once: the
+        // detector was greeted before).
+        ASSERT_TRUE(wait_until([&] { return !snapshots.empty() && snapshots.back().lamps.at("Shape_config_read") == lamp_colour::green; }));
+        EXPECT_GT(devices.detector->exchange_count(), exchanges + KRV58_procedures::read_step_count);
+    });
+    main->Button_productionClick();
+}
+
+TEST_F(Production_run_test, IgnoreCrcGoesToTheMainWindowAndTheRunningControlKeepsItsValue)
+{
+    build_one();
+    record_snapshots();
+    while_open([&] {
+        ASSERT_TRUE(production_running());
+        EXPECT_FALSE(main->control()->procedures().ignore_crc());
+        form->CheckBox_ignore_CRC->setChecked(true);
+        EXPECT_TRUE(main->editor().checked("CheckBox_ignore_crc"));
+        EXPECT_FALSE(main->control()->procedures().ignore_crc());
+        // The next start takes it.
+        form->CheckBox_thread_active->setChecked(false);
+        form->CheckBox_thread_active->setChecked(true);
+        ASSERT_TRUE(production_running());
+        EXPECT_TRUE(main->control()->procedures().ignore_crc());
+    });
+    main->Button_productionClick();
+}
+
+TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndProductionGoesOn)
+{
+    build_one();
+    form->Edit_log_file->setText(log_path("no-such-folder/log.csv"));
+    record_snapshots();
+    while_open([&] {
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Nie można otworzyć dziennika produkcji ")))
+            << dialogs.messages[0].toStdString();
+        EXPECT_EQ(form->Label_log_state->text(), dialogs.messages[0]);
+        EXPECT_EQ(form->Label_log_state->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        ASSERT_TRUE(wait_until([&] { return !results.empty(); }));
+        EXPECT_EQ(results[0].outcome, Detector_outcome::ok);
+        EXPECT_EQ(form->logged_count(), 0);
+    });
+    main->Button_productionClick();
+}
+
+TEST_F(Production_run_test, ADetectorStillInTheDongleWhenProductionStopsIsLoggedAsStopped)
+{
+    Detector_setup setup = detector_with(0x1234);
+    setup.faults.ignore_writes = true; // the address write never succeeds
+    build_one(setup);
+    form->CheckBox_read_config->setChecked(true);
+    form->RadioButton_write_adr->setChecked(true);
+    const QString log = log_path("stop.jsonl");
+    form->Edit_log_file->setText(log);
+    record_snapshots();
+    while_open([&] { ASSERT_TRUE(wait_until([&] { return snapshots.size() >= 4; })); });
+    main->Button_productionClick();
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, Detector_outcome::stopped);
+    EXPECT_FALSE(results[0].plan.done(Process_step::write_address));
+    const QStringList lines = log_lines(log);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"stopped\""))) << lines[0].toStdString();
+}
+
+TEST_F(Production_run_test, TheLogFileButtonTakesTheNameChosen)
+{
+    build_one();
+    dialogs.file_answer = log_path("wybrany.jsonl");
+    form->Button_log_file->click();
+    EXPECT_EQ(form->Edit_log_file->text(), *dialogs.file_answer);
+    ASSERT_TRUE(dialogs.last_request.has_value());
+    EXPECT_TRUE(dialogs.last_request->filter.contains(QStringLiteral("*.jsonl")));
+}
+
+} // namespace
+} // namespace kw::test
