@@ -105,7 +105,9 @@ TEST_F(Cli_cycle, production_writes_the_configuration_file_to_every_detector)
     const Kestrel_run run =
         run_kestrel(sim_args(line(), {"--json", "production", "--read-config", "--write-config", cfg, "--count", "2"}));
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const auto& d : run.json()["detectors"]) {
+    const Json doc = run.json();
+    ASSERT_EQ(doc["detectors"].size(), 2u);
+    for (const auto& d : doc["detectors"]) {
         EXPECT_EQ(d["result"], "ok");
         EXPECT_EQ(d["steps_done"], (Json{"read_config", "write_config"}));
     }
