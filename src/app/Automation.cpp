@@ -1,6 +1,7 @@
 #include "app/Automation.hpp"
 
 #include "app/Main_window.hpp"
+#include "production/ui/Production_screenshot.hpp"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -66,6 +67,7 @@ void take_screenshots(TForm_main& window, const QString& folder)
         bool ok = save_page(window, Editor_page::address, dir.filePath(QStringLiteral("page-1-address.png")));
         ok = save_page(window, Editor_page::configuration, dir.filePath(QStringLiteral("page-2-configuration.png"))) && ok;
         ok = save_page(window, Editor_page::advanced, dir.filePath(QStringLiteral("page-3-advanced.png"))) && ok;
+        ok = save_production_window(window, dir.filePath(QStringLiteral("production.png"))) && ok;
         std::fflush(stdout);
         window.close();
         QCoreApplication::exit(ok ? 0 : 1);

@@ -28,7 +28,7 @@ constexpr int limit_min = 1;
 constexpr int limit_max = 1023;
 constexpr int code_max = 255;
 constexpr int word_max = 65535;
-constexpr int value_edit_width = 64;
+constexpr int value_edit_margin = 12; // frame and padding of a value edit
 
 template <typename W>
 W* named(W* widget, const char* name)
@@ -307,39 +307,46 @@ QWidget* TForm_u0::build_codes(QWidget* parent)
 
 QWidget* TForm_u0::build_segments(QWidget* parent)
 {
-    static constexpr Value_cell seg_d[] = {{vt_F, "F1"},      {vt_UR, "UR"},        {vt_SMD, "SMD"},
-                                           {vt_F2, "F2"},     {vt_D, "DATE"},       {vt_T, "TIME"},
-                                           {vt_WID, "W_ID"},  {vt_STATUS, "STATUS"}, {vt_U0, "U0"},
-                                           {vt_CRC_D, "CRC_F"}, {vt_calc_CRC_D, "CRC_C"}};
-    static constexpr Value_cell seg_c[] = {{vt_F3, "F3"},   {vt_A1, "A1"},   {vt_A2, "A2"},         {vt_F4, "F4"},
-                                           {vt_ANS, "RANS"}, {vt_ALM, "RALM"}, {vt_SP, "PROF"},       {vt_HC, "HC"},
-                                           {vt_F5, "F5"},   {vt_ST, "ST"},   {vt_CRC_C, "CRC_F"}, {vt_calc_CRC_C, "CRC_C"}};
-    static constexpr Value_cell seg_b[] = {{vt_URC, "URc"}, {vt_CRC_B, "CRC_F"}, {vt_calc_CRC_B, "CRC_C"}};
+    static constexpr Value_cell seg_d[] = {{vt_F, "F1"},     {vt_UR, "UR"},   {vt_SMD, "SMD"},       {vt_F2, "F2"},
+                                           {vt_D, "DATE"},   {vt_T, "TIME"},  {vt_WID, "W_ID"},      {vt_STATUS, "STATUS"},
+                                           {vt_U0, "U0"}};
+    static constexpr Value_cell seg_c[] = {{vt_F3, "F3"},    {vt_A1, "A1"},   {vt_A2, "A2"},   {vt_F4, "F4"},
+                                           {vt_ANS, "RANS"}, {vt_ALM, "RALM"}, {vt_SP, "PROF"}, {vt_HC, "HC"},
+                                           {vt_F5, "F5"},    {vt_ST, "ST"}};
+    static constexpr Value_cell seg_b[] = {{vt_URC, "URc"}};
     struct Row {
         const char* name;
-        std::span<const Value_cell> cells;
+        std::span<const Value_cell> values;
+        Value_text stored_crc;
+        Value_text computed_crc;
     };
-    const Row rows[] = {{"SEG_D", seg_d}, {"SEG_C", seg_c}, {"SEG_B", seg_b}};
+    const Row rows[] = {{"SEG_D", seg_d, vt_CRC_D, vt_calc_CRC_D},
+                        {"SEG_C", seg_c, vt_CRC_C, vt_calc_CRC_C},
+                        {"SEG_B", seg_b, vt_CRC_B, vt_calc_CRC_B}};
+    // The CRC pair of every row stands in the same two columns, after the longest row.
+    constexpr int crc_column = 1 + int(std::size(seg_c)) + 1;
 
     auto* box = group(parent);
     QGridLayout* grid = grid_of(box);
+    const int width = box->fontMetrics().horizontalAdvance(QStringLiteral("0xffff0")) + value_edit_margin;
+    auto add_cell = [&](Value_text which, const char* caption, int line, int column) {
+        auto* value = edit(value_edit_name(which), "", true, box);
+        value->setMinimumWidth(width);
+        value_edits[which] = value;
+        grid->addWidget(label(caption, box), line, column);
+        grid->addWidget(value, line + 1, column);
+    };
     int line = 0;
     for (const Row& row : rows) {
         grid->addWidget(label(row.name, box), line + 1, 0);
         int column = 1;
-        for (const Value_cell& cell : row.cells) {
-            // The CRC pair stands at the row's end, after a gap.
-            if (column == int(row.cells.size()) - 1)
-                ++column;
-            auto* value = edit(value_edit_name(cell.which), "", true, box);
-            value->setMaximumWidth(value_edit_width);
-            value_edits[cell.which] = value;
-            grid->addWidget(label(cell.caption, box), line, column);
-            grid->addWidget(value, line + 1, column);
-            ++column;
-        }
+        for (const Value_cell& cell : row.values)
+            add_cell(cell.which, cell.caption, line, column++);
+        add_cell(row.stored_crc, "CRC_F", line, crc_column);
+        add_cell(row.computed_crc, "CRC_C", line, crc_column + 1);
         line += 2;
     }
+    grid->setColumnMinimumWidth(crc_column - 1, width / 2);
     grid->addWidget(label("SEG_A", box), line, 0);
     grid->addWidget(label("RESERVED!", box), line, 1, 1, 3);
     return box;
