@@ -1,0 +1,247 @@
+#include "loopmodule/Tov_config.hpp"
+
+#include "hid/PIC16F1455_bootloader.hpp"
+#include "loopmodule/Tov_options.hpp"
+#include "loopmodule/Tov_texts.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace kw {
+
+namespace {
+
+// The addresses whose flag is set, ascending, each followed by ", ".
+QString address_list_line(const TForm_tov::Flags& flags, int& count)
+{
+    QString line;
+    count = 0;
+    for (std::size_t address = 0; address < flags.size(); ++address) {
+        if (flags[address]) {
+            line += QString::number(address) + QString::fromUtf8(tov_text::list_separator);
+            ++count;
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+TForm_tov::TForm_tov(Hid_platform& platform, Clock& clock, QWidget* parent)
+    : QDialog(parent), platform_(platform), clock_(clock)
+{
+    build();
+    connect_handlers();
+    CheckListBoxClick();
+}
+
+TForm_tov::~TForm_tov() = default;
+
+// --- log and state ---------------------------------------------------------------------------
+
+void TForm_tov::log(const QString& line)
+{
+    Memo_log->appendPlainText(line);
+}
+
+void TForm_tov::log(const char* utf8_line)
+{
+    log(QString::fromUtf8(utf8_line));
+}
+
+QStringList TForm_tov::log_lines() const
+{
+    const QString text = Memo_log->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QString TForm_tov::status_text(int panel) const
+{
+    return status_panels_.at(std::size_t(panel))->text();
+}
+
+TForm_tov::Flags TForm_tov::checked_flags() const
+{
+    Flags flags{};
+    for (int i = 0; i < address_count; ++i)
+        flags[std::size_t(i)] = CheckListBox->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return flags;
+}
+
+Tov_options TForm_tov::options_shown() const
+{
+    Tov_options o;
+    o.alarm_relay_nc = RadioButton_ALM_NC->isChecked();
+    o.fault_relay_nc = RadioButton_SAB_NC->isChecked();
+    o.auto_reset = CheckBox_autoreset->isChecked();
+    o.double_alarm = CheckBox_double_alarm->isChecked();
+    o.alarm_delay = CheckBox_alarm_delay->isChecked();
+    o.second_alarm_delay = CheckBox_second_alarm_delay->isChecked();
+    o.additional_reset = CheckBox_additional_reset->isChecked();
+    o.lock_malfunction = CheckBox_lock_malfunction->isChecked();
+    return o;
+}
+
+void TForm_tov::show_options(const Tov_options& o)
+{
+    (o.alarm_relay_nc ? RadioButton_ALM_NC : RadioButton_ALM_NO)->setChecked(true);
+    (o.fault_relay_nc ? RadioButton_SAB_NC : RadioButton_SAB_NO)->setChecked(true);
+    CheckBox_autoreset->setChecked(o.auto_reset);
+    CheckBox_double_alarm->setChecked(o.double_alarm);
+    CheckBox_alarm_delay->setChecked(o.alarm_delay);
+    CheckBox_second_alarm_delay->setChecked(o.second_alarm_delay);
+    CheckBox_additional_reset->setChecked(o.additional_reset);
+    CheckBox_lock_malfunction->setChecked(o.lock_malfunction);
+}
+
+// --- selection menu --------------------------------------------------------------------------
+
+void TForm_tov::set_checked_range(int first, int last, bool checked)
+{
+    setting_checks_ = true;
+    for (int i = first; i <= last; ++i)
+        CheckListBox->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    setting_checks_ = false;
+}
+
+void TForm_tov::set_checked_where_selected(bool checked)
+{
+    setting_checks_ = true;
+    for (int i = 0; i < address_count; ++i) {
+        QListWidgetItem* item = CheckListBox->item(i);
+        if (item->isSelected())
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    setting_checks_ = false;
+}
+
+void TForm_tov::SelAllClick()
+{
+    set_checked_range(0, address_count - 1, true);
+    CheckListBoxClick();
+}
+
+void TForm_tov::Sel0049Click()
+{
+    set_checked_range(0, 49, true);
+    CheckListBoxClick();
+}
+
+void TForm_tov::Sel5099Click()
+{
+    set_checked_range(50, 99, true);
+    CheckListBoxClick();
+}
+
+void TForm_tov::DeSelAllClick()
+{
+    set_checked_range(0, address_count - 1, false);
+    CheckListBoxClick();
+}
+
+void TForm_tov::SelSelClick()
+{
+    set_checked_where_selected(true);
+    CheckListBoxClick();
+}
+
+void TForm_tov::DeSelSelClick()
+{
+    set_checked_where_selected(false);
+    CheckListBoxClick();
+}
+
+void TForm_tov::CheckListBoxClick()
+{
+    int selected = 0;
+    int checked = 0;
+    for (int i = 0; i < address_count; ++i) {
+        const QListWidgetItem* item = CheckListBox->item(i);
+        selected += item->isSelected() ? 1 : 0;
+        checked += item->checkState() == Qt::Checked ? 1 : 0;
+    }
+    status_panels_[0]->setText(QString::fromUtf8(tov_text::selected) + QString::number(selected));
+    status_panels_[1]->setText(QString::fromUtf8(tov_text::checked) + QString::number(checked));
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+bool TForm_tov::run_command(const char* start_line, const std::function<bool(PIC16F1455_bootloader&)>& command)
+{
+    PIC16F1455_bootloader dongle(platform_, clock_);
+    dongle.connect(dongle_device_name);
+    log(tov_text::separator);
+    log(start_line);
+    if (!dongle.is_connected()) {
+        log(tov_text::usb_side_error);
+        return false;
+    }
+    if (!command(dongle)) {
+        log(tov_text::module_side_error);
+        return false;
+    }
+    log(tov_text::ok);
+    return true;
+}
+
+void TForm_tov::log_addresses(const char* heading, const Flags& flags)
+{
+    int count = 0;
+    const QString line = address_list_line(flags, count);
+    log(heading);
+    log(line);
+    log(QString::fromUtf8(tov_text::sum) + QString::number(count));
+}
+
+void TForm_tov::Button_read_presentClick()
+{
+    Flags flags{};
+    if (run_command(tov_text::reading_present, [&](PIC16F1455_bootloader& d) { return d.read_present(flags.data()); }))
+        log_addresses(tov_text::present, flags);
+}
+
+void TForm_tov::Button_read_in_sysClick()
+{
+    Flags flags{};
+    if (!run_command(tov_text::reading_in_system,
+                     [&](PIC16F1455_bootloader& d) { return d.read_in_system(flags.data()); }))
+        return;
+    int count = 0;
+    const QString line = address_list_line(flags, count);
+    log(tov_text::in_system);
+    log(line);
+    // Addresses outside the table keep their check marks.
+    setting_checks_ = true;
+    for (int i = 0; i < address_count; ++i) {
+        if (flags[std::size_t(i)])
+            CheckListBox->item(i)->setCheckState(Qt::Checked);
+    }
+    setting_checks_ = false;
+    log(QString::fromUtf8(tov_text::sum) + QString::number(count));
+}
+
+void TForm_tov::Button_write_in_sysClick()
+{
+    const Flags flags = checked_flags();
+    if (run_command(tov_text::writing_in_system,
+                    [&](PIC16F1455_bootloader& d) { return d.write_in_system(flags.data()); }))
+        log_addresses(tov_text::in_system, flags);
+}
+
+void TForm_tov::Button_read_optionsClick()
+{
+    std::uint16_t word = 0;
+    if (run_command(tov_text::reading_options, [&](PIC16F1455_bootloader& d) { return d.read_options(&word); }))
+        show_options(Tov_options::from_word(word));
+}
+
+void TForm_tov::Button_write_optionsClick()
+{
+    const std::uint16_t word = options_shown().word();
+    run_command(tov_text::writing_options, [&](PIC16F1455_bootloader& d) { return d.write_options(word); });
+}
+
+} // namespace kw
