@@ -2,6 +2,7 @@
 #include "cli/Commands.hpp"
 #include "cli/Config_view.hpp"
 #include "cli/Device_context.hpp"
+#include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
 #include "cli/Session_flows.hpp"
 #include "config/Editor_codec.hpp"
@@ -59,6 +60,9 @@ int command_read(const Invocation& inv, Device_context& devices, Output& out)
 
 int command_write(const Invocation& inv, Device_context& devices, Output& out)
 {
+    // A write cut off half way leaves the detector without a valid configuration:
+    // Ctrl-C waits for it to end (a second Ctrl-C does not).
+    const Interrupt_guard finish_the_write;
     const auto editor = load_cfg_input(inv.file, out);
     // The file's CMPL lines are the main window's CMPL after loading it; --cmpl wins.
     const int cmpl = devices.options().cmpl_given ? devices.options().cmpl : editor->cmpl_setting();
@@ -70,6 +74,9 @@ int command_write(const Invocation& inv, Device_context& devices, Output& out)
 
 int command_set_address(const Invocation& inv, Device_context& devices, Output& out)
 {
+    // A write cut off half way leaves the detector without a valid configuration:
+    // Ctrl-C waits for it to end (a second Ctrl-C does not).
+    const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open() || !x.session.identify() || !x.session.read_config()
         || !x.session.write_address(inv.number))
@@ -87,6 +94,9 @@ int command_set_address(const Invocation& inv, Device_context& devices, Output& 
 
 int command_set_ur(const Invocation& inv, Device_context& devices, Output& out)
 {
+    // A write cut off half way leaves the detector without a valid configuration:
+    // Ctrl-C waits for it to end (a second Ctrl-C does not).
+    const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open() || !x.session.identify() || !x.session.write_UR(inv.number))
         return out.failure(x.session.error());

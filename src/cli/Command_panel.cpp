@@ -1,6 +1,7 @@
 #include "cli/Cfg_input.hpp"
 #include "cli/Commands.hpp"
 #include "cli/Device_context.hpp"
+#include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
 #include "cli/Panel_session.hpp"
 #include "cli/Session_flows.hpp"
@@ -25,6 +26,8 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
     if (inv.command == Command::panel_write)
         editor = load_cfg_input(inv.file, out);
 
+    // Ctrl-C still gives the panel its line and its scanning back (a second one does not).
+    const Interrupt_guard interrupt;
     std::vector<std::string> log;
     Panel_session panel(devices.platform(), devices.clock(), [&](const std::string& line) {
         log.push_back(line);
@@ -42,6 +45,8 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
     }
     if (inv.command == Command::panel_scan)
         return out.success(finish());
+    if (interrupt.interrupted())
+        return out.failure("interrupted", finish());
 
     if (!found_in_scan(panel.addresses(), inv.panel_address))
         return out.failure("address " + std::to_string(inv.panel_address) + " did not answer the loop scan",
