@@ -132,9 +132,7 @@ bool Detector_session::write_UR(int value)
     const int result = procedures_.write_UR(value);
     if (result != 0) {
         const std::string& text = procedures_.error_text();
-        return fail(text.empty() ? std::string("Błąd zapisu pamięci. Upewnij się że czujka jest podłączona "
-                                               "poprawnie.")
-                                 : text);
+        return fail(text.empty() ? std::string(session_text::UR_write_failed) : text);
     }
     // The read-back accepts any CRC: only UR and its copy are compared here.
     const bool ignore = procedures_.ignore_crc();

@@ -18,6 +18,8 @@ inline constexpr const char* no_detector =
 inline constexpr const char* bad_temperature =
     "Błędny odczyt temperatury! Może to oznaczać uszkodzenie termistorów w czujce!";
 inline constexpr const char* verify_failed = "Błąd zapisu pamięci (weryfikacja nie powiodła się)";
+// The UR write leaves no text of its own when it fails; the write procedure's words.
+inline constexpr const char* UR_write_failed = "Błąd zapisu pamięci. Upewnij się że czujka jest podłączona poprawnie.";
 } // namespace session_text
 
 // The two temperatures after a configuration read.

@@ -36,11 +36,6 @@ void Output::line(const std::string& text)
         out_ << text << '\n' << std::flush;
 }
 
-void Output::blank()
-{
-    line("");
-}
-
 void Output::rows(const Rows& rows, const std::string& indent)
 {
     end_progress();

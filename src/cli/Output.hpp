@@ -37,7 +37,6 @@ public:
     // Readable mode only (ignored with --json).
     void line(const std::string& text);
     void rows(const Rows& rows, const std::string& indent = "");
-    void blank();
     // Standard error in both modes: what the user should notice beside the answer.
     void warning(const std::string& text);
 
@@ -47,7 +46,6 @@ public:
     int success(const Json& body = Json::object());
     int failure(const std::string& text, const Json& extra = Json::object());
 
-    std::ostream& out() { return out_; }
     // The progress display for the procedures, or null when progress is not shown.
     Progress_display* progress();
 
