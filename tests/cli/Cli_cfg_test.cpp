@@ -19,7 +19,7 @@ protected:
     Temp_folder folder;
     Json decode(const std::string& text)
     {
-        const Kestrel_run run = run_kestrel({"--json", "cfg", "decode", folder.write("t.cfg", text)});
+        const Kestrel_run run = run_kestrel({"--simulate", "--virtual-time", "--json", "cfg", "decode", folder.write("t.cfg", text)});
         EXPECT_EQ(run.status, 0) << run.err;
         return run.json();
     }
@@ -61,7 +61,7 @@ TEST_F(Cli_cfg, settings_show_the_controls_by_component_name)
     EXPECT_EQ(doc["settings"]["ComboBox_PWM"], 3);
     EXPECT_EQ(doc["config"]["F5"].get<int>() >> 5 & 7, 3);
 
-    const Kestrel_run text = run_kestrel({"cfg", "decode", folder.path("t.cfg")});
+    const Kestrel_run text = run_kestrel({"--simulate", "--virtual-time", "cfg", "decode", folder.path("t.cfg")});
     EXPECT_NE(text.out.find("Procent obciążenia: 40% (~4mA)"), std::string::npos) << text.out;
 }
 

@@ -167,7 +167,7 @@ TEST_F(Cli_dongle, read_save_writes_a_cfg_that_decodes_to_the_same_settings)
         ++lines;
     EXPECT_EQ(lines, 51u);
 
-    const Kestrel_run decoded = run_kestrel({"--json", "cfg", "decode", saved});
+    const Kestrel_run decoded = run_kestrel({"--simulate", "--virtual-time", "--json", "cfg", "decode", saved});
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     const auto doc = decoded.json();
     for (const auto& [key, value] : doc["config"].items())

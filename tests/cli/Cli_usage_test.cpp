@@ -118,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(Cli, Usage_error_test, ::testing::ValuesIn(usage_cases)
 
 TEST(Cli_help, lists_every_command_and_the_exit_statuses)
 {
-    const Kestrel_run run = run_kestrel({"--help"});
+    const Kestrel_run run = run_kestrel({"--simulate", "--virtual-time", "--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"info", "read", "write", "set-address", "set-ur", "cfg", "monitor", "panel", "loop",
                              "production", "--simulate", "--virtual-time", "--json", "Exit status"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 
-    const Kestrel_run sub = run_kestrel({"production", "--help"});
+    const Kestrel_run sub = run_kestrel({"--simulate", "--virtual-time", "production", "--help"});
     EXPECT_EQ(sub.status, 0);
     for (const char* word : {"--write-address", "--auto-increment", "--read-u0-flash", "--count", "--log"})
         EXPECT_NE(sub.out.find(word), std::string::npos) << word;
