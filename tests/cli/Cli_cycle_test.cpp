@@ -113,6 +113,24 @@ TEST_F(Cli_cycle, production_writes_the_configuration_file_to_every_detector)
     }
 }
 
+TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_incomplete)
+{
+    // Its writes never stick, so the UR write is never done.
+    const std::string scene = folder.write("deaf.json", R"({"dongle": {"present": true, "line": [
+        {"identity": [62, 4660], "memory": "factory", "faults": {"ignore_writes": true}}],
+        "plugged_ms": 3000, "gap_ms": 2000}})");
+    const Kestrel_run run = run_kestrel(sim_args(scene, {"--json", "production", "--write-ur", "500", "--count", "1"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = run.json();
+    ASSERT_EQ(doc["detectors"].size(), 1u);
+    EXPECT_EQ(doc["detectors"][0]["result"], "incomplete");
+    EXPECT_EQ(doc["detectors"][0]["steps_done"], Json::array());
+
+    const Kestrel_run text = run_kestrel(sim_args(scene, {"production", "--write-ur", "500", "--count", "1"}));
+    ASSERT_EQ(text.out_lines().size(), 1u) << text.out;
+    EXPECT_NE(text.out.find("incomplete"), std::string::npos);
+}
+
 TEST_F(Cli_cycle, interrupt_ends_after_the_current_cycle_with_exit_0)
 {
     struct Case {
