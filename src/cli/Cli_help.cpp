@@ -28,7 +28,8 @@ sent to a detector then).
   panel read/write  as read and write, plus "addresses" and "log"
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
-  production      {"ok": true, "finished": n, "interrupted": b, "detectors": [one record each]}
+  production      {"ok": true, "finished": n, "interrupted": b, "detectors": [one record each, with
+                   "result": "ok", "incomplete" (taken out early) or "stopped" (Ctrl-C)]}
 
 write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
 talk to the universal address. production without step options runs the production window's
