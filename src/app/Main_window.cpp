@@ -263,8 +263,10 @@ void TForm_main::Button_welClick()
     Label_osd_info->setText(QStringLiteral("WEL36 LNK26"));
     if (panel_window_) {
         panel_window_->move(x() + width(), y());
-        panel_window_->show();
-        panel_window_->raise();
+        if (panel_window_->isVisible())
+            panel_window_->raise(); // already open behind another window
+        else
+            panel_window_->show();
     }
     // The panel window restarts the monitor when it closes.
 }
