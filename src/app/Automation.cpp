@@ -1,6 +1,8 @@
 #include "app/Automation.hpp"
 
 #include "app/Main_window.hpp"
+#include "loopmodule/Loop_module_screenshot.hpp"
+#include "panel/Panel_screenshot.hpp"
 #include "production/ui/Production_screenshot.hpp"
 
 #include <QCoreApplication>
@@ -39,8 +41,8 @@ long resident_kb()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return 0;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // A /proc file tells no size: read it whole rather than testing for its end.
+    for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
@@ -68,6 +70,8 @@ void take_screenshots(TForm_main& window, const QString& folder)
         ok = save_page(window, Editor_page::configuration, dir.filePath(QStringLiteral("page-2-configuration.png"))) && ok;
         ok = save_page(window, Editor_page::advanced, dir.filePath(QStringLiteral("page-3-advanced.png"))) && ok;
         ok = save_production_window(window, dir.filePath(QStringLiteral("production.png"))) && ok;
+        ok = save_panel_window(window, dir.filePath(QStringLiteral("panel.png"))) && ok;
+        ok = save_loop_module_window(window, dir.filePath(QStringLiteral("loop-module.png"))) && ok;
         std::fflush(stdout);
         window.close();
         QCoreApplication::exit(ok ? 0 : 1);
@@ -77,11 +81,12 @@ void take_screenshots(TForm_main& window, const QString& folder)
 void run_bench(TForm_main& window)
 {
     QTimer::singleShot(0, &window, [&window] {
-        std::printf("shown_epoch_ms=%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        std::printf("\nshown_epoch_ms=%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         std::fflush(stdout);
         window.Button_read_krv58Click();
         settle();
-        std::printf("rss_kb=%ld\n", resident_kb());
+        // On a line of its own: the dongle connection's console lines end without one.
+        std::printf("\nrss_kb=%ld\n", resident_kb());
         std::fflush(stdout);
         window.close();
         QCoreApplication::exit(0);

@@ -20,6 +20,12 @@ public:
     virtual void message(const QString& text) = 0;
     // A modal yes/no question; true for yes.
     virtual bool question(const QString& text) = 0;
+    // The same, titled by the window that asks.
+    virtual bool titled_question(const QString& title, const QString& text)
+    {
+        (void)title;
+        return question(text);
+    }
     // The chosen file, or nullopt when the user cancelled.
     virtual std::optional<QString> open_file_name(const File_dialog_request& request) = 0;
     virtual std::optional<QString> save_file_name(const File_dialog_request& request) = 0;

@@ -3,7 +3,11 @@
 #include "app/Application.hpp"
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
+#include "loopmodule/Loop_module_window_setup.hpp"
+#include "loopmodule/Tov_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
+#include "panel/Panel_window_setup.hpp"
+#include "panel/Wel_connection.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Debug_log.hpp"
 #include "production/ui/TForm_u0.hpp"
@@ -33,7 +37,9 @@ Program::~Program()
     // The monitor talks to the devices: stop it before they go.
     if (form_main_)
         form_main_->stop_runner();
+    form_tov_.reset();
     form_u0_.reset();
+    form_wel_.reset();
     form_progress_.reset();
     form_main_.reset();
     Exception_guard::set_reporter({});
@@ -76,7 +82,9 @@ void Program::make_windows(const Launch_options&)
     qt_dialogs_.set_parent(form_main_.get());
     form_progress_ = std::make_unique<TForm_progress>();
     // Form_wel, Form_u0 and Form_tov follow here, in that order.
+    form_wel_ = make_panel_window(*form_main_, platform, clock, *dialogs_);
     form_u0_ = std::make_unique<TForm_u0>(*form_main_, *dialogs_); // registers itself with Form_main
+    form_tov_ = make_loop_module_window(*form_main_, platform, clock);
 }
 
 } // namespace kw

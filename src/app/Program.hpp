@@ -13,6 +13,8 @@ class Clock;
 class Exception_report;
 class Hid_platform;
 class TForm_u0;
+class TForm_tov;
+class TForm_wel;
 
 // The whole program: the clock, the devices (USB through hidapi, or the simulator),
 // the dialogs, the unexpected-error report, and the windows in their start-up order.
@@ -29,6 +31,8 @@ public:
     TForm_main& main_window() { return *form_main_; }
     TForm_progress& progress_window() { return *form_progress_; }
     TForm_u0* production_window() { return form_u0_.get(); }
+    TForm_wel* panel_window() { return form_wel_.get(); }
+    TForm_tov* loop_module_window() { return form_tov_.get(); }
     Clock& clock() { return *clock_; }
     Hid_platform& platform() { return *platform_; }
     Dialogs& dialogs() { return *dialogs_; }
@@ -51,7 +55,9 @@ private:
     // Form_main (set_panel_window, set_production_window, set_loop_module_window).
     std::unique_ptr<TForm_main> form_main_;
     std::unique_ptr<TForm_progress> form_progress_;
+    std::unique_ptr<TForm_wel> form_wel_;
     std::unique_ptr<TForm_u0> form_u0_;
+    std::unique_ptr<TForm_tov> form_tov_;
 };
 
 } // namespace kw

@@ -16,8 +16,12 @@ void Qt_dialogs::message(const QString& text)
 
 bool Qt_dialogs::question(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parent_.data());
+    return titled_question(QApplication::applicationDisplayName(), text);
+}
+
+bool Qt_dialogs::titled_question(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_.data());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -14,6 +14,7 @@ public:
 
     void message(const QString& text) override;
     bool question(const QString& text) override;
+    bool titled_question(const QString& title, const QString& text) override;
     std::optional<QString> open_file_name(const File_dialog_request& request) override;
     std::optional<QString> save_file_name(const File_dialog_request& request) override;
 

@@ -130,7 +130,7 @@ void TForm_wel::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!services_.dialogs.question(QString::fromUtf8(wel_text::close_question))) {
+    if (!services_.dialogs.titled_question(windowTitle(), QString::fromUtf8(wel_text::close_question))) {
         event->ignore();
         return;
     }

@@ -51,6 +51,7 @@ void TForm_wel::build()
                    Qt::WindowCloseButtonHint);
     QFont tahoma = font();
     tahoma.setFamily(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
     setFont(tahoma);
 
     auto* row = new QHBoxLayout(this);
@@ -98,7 +99,8 @@ QWidget* TForm_wel::build_top_panel(QWidget* parent)
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFixedHeight(top_panel_height);
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
 
     Label2 = make_label("Label2", "1.", panel, true);
@@ -110,7 +112,7 @@ QWidget* TForm_wel::build_top_panel(QWidget* parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), medt_check_password));
     medt_check_password->setEchoMode(QLineEdit::Password);
     medt_check_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    medt_check_password->setFixedWidth(60);
+    medt_check_password->setFixedWidth(50);
     grid->addWidget(Label2, 0, 0);
     grid->addWidget(Label1, 0, 1, 1, 2);
     grid->addWidget(medt_check_password, 0, 3);

@@ -20,11 +20,17 @@ public:
         answers.pop_front();
         return answer;
     }
+    bool titled_question(const QString& title, const QString& text) override
+    {
+        question_titles << title;
+        return question(text);
+    }
     std::optional<QString> open_file_name(const File_dialog_request&) override { return std::nullopt; }
     std::optional<QString> save_file_name(const File_dialog_request&) override { return std::nullopt; }
 
     QStringList messages;
     QStringList questions;
+    QStringList question_titles;
     std::deque<bool> answers;
 };
 

@@ -365,6 +365,7 @@ TEST_F(Wel, closing_always_asks_and_no_keeps_the_connection)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.questions,
               QStringList{"Zamknięcie okna spowoduje rozłączenie programu z centralą. Czy chcesz kontynuować?"});
+    EXPECT_EQ(dialogs.question_titles, QStringList{"WEL36"});
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->panel_connected());
     EXPECT_EQ(monitor_restarts, 0);
