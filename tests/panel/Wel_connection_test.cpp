@@ -46,7 +46,8 @@ TEST_F(Wel, starts_idle)
 TEST_F(Wel, wrong_password_then_right_password_connects_and_locks)
 {
     connect_with("4321");
-    EXPECT_EQ(new_log(), connect_log_until_password() + QStringList{"Błędne hasło WEL36 lub brak łączności z WEL36 "});
+    EXPECT_EQ(new_log(),
+              connect_log_until_password() + QStringList{"Błędne hasło WEL36 lub brak łączności z WEL36 "});
     EXPECT_EQ(model->login_attempts(), 3u);
     EXPECT_EQ(window->panel_accessor(), nullptr);
     EXPECT_TRUE(connect_button()->isEnabled());
@@ -235,13 +236,13 @@ TEST_F(Wel, disconnect_failures_skip_the_rest_but_always_return_to_idle)
     struct Case {
         std::uint64_t report; // after the connect's reports
         QStringList tail;     // the log from the failure on
-        bool timer_running;
     };
     const QStringList waits = disconnect_log().mid(5, 10);
     const Case cases[] = {
-        {1, {"Resetowanie linii...", "Błąd resetowania linii!"}, true},
-        {2, QStringList{"Oczekiwanie na ponowne włączenie..."} + waits + QStringList{"Włączanie domyślnego napięcia...", "Błąd zasilania linii!"}, true},
-        {3, {"Uruchomienie skanowania...", "WEL36 start scan ERROR"}, true},
+        {1, {"Resetowanie linii...", "Błąd resetowania linii!"}},
+        {2, QStringList{"Oczekiwanie na ponowne włączenie..."} + waits +
+                QStringList{"Włączanie domyślnego napięcia...", "Błąd zasilania linii!"}},
+        {3, {"Uruchomienie skanowania...", "WEL36 start scan ERROR"}},
     };
     for (const Case& c : cases) {
         make(default_scene());
@@ -253,7 +254,7 @@ TEST_F(Wel, disconnect_failures_skip_the_rest_but_always_return_to_idle)
         const QStringList log = new_log();
         ASSERT_GE(log.size(), c.tail.size());
         EXPECT_EQ(log.mid(log.size() - c.tail.size()), c.tail) << c.report;
-        EXPECT_EQ(countdown_timer()->isActive(), c.timer_running) << c.report;
+        EXPECT_TRUE(countdown_timer()->isActive()) << "only a restarted scan stops the countdown; " << c.report;
         EXPECT_TRUE(connect_button()->isEnabled());
         EXPECT_FALSE(disconnect_button()->isEnabled());
         EXPECT_EQ(window->panel_accessor(), nullptr);
