@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Pictures of the main window's three pages, taken by the real program on the simulated
+# devices under Xvfb (it reads the detector, then saves each page with the toolkit's grab).
+# Usage: scripts/screenshots.sh [FOLDER]   (docs/ by default; CI writes to a scratch folder)
+# Fails when the program cannot start or a picture comes out empty.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs}
+program=${KESTRELWIZARD:-build/src/app/kestrelwizard}
+if [ ! -x "$program" ]; then
+  echo "screenshots: $program is missing; build first (cmake, ninja)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+# A private runtime folder: the single-instance lock of a real session is never touched.
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+
+pages=(page-1-address page-2-configuration page-3-advanced)
+for page in "${pages[@]}"; do rm -f "$out/$page.png"; done
+
+XDG_RUNTIME_DIR="$runtime" timeout 120 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --simulate --screenshot "$out" >"$runtime/out.txt" 2>&1 || {
+  echo "screenshots: the program failed:" >&2
+  cat "$runtime/out.txt" >&2
+  exit 1
+}
+if grep -qiE '^(qt\.|QWidget|QObject|QPainter|This plugin)|warning' "$runtime/out.txt"; then
+  echo "screenshots: the toolkit warned:" >&2
+  cat "$runtime/out.txt" >&2
+  exit 1
+fi
+
+for page in "${pages[@]}"; do
+  file="$out/$page.png"
+  if [ ! -s "$file" ]; then
+    echo "screenshots: $file was not written" >&2
+    exit 1
+  fi
+  # An empty or unpainted window has a handful of colours; a page with text has hundreds.
+  colours=$(identify -format '%k' "$file")
+  size=$(identify -format '%wx%h' "$file")
+  if [ "$colours" -lt 64 ]; then
+    echo "screenshots: $file looks empty ($colours colours)" >&2
+    exit 1
+  fi
+  echo "$file  $size  $colours colours"
+done

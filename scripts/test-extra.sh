@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Called at the end of scripts/test.sh: the runner tests under ThreadSanitizer, the
+# pictures of the main window's pages from the real program under Xvfb, and a brief
+# run of the fuzz targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== ThreadSanitizer: the background runner"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKW_SANITIZE=thread -DKW_BUILD_GUI=ON \
+      -DKW_BUILD_BENCH=OFF -DKW_UMOCKDEV_TESTS=OFF >/dev/null
+ninja -C build-tsan -j"$jobs" kw_runner_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/app/tsan.supp" \
+  build-tsan/tests/app/kw_runner_tests
+
+echo "== the desktop program under Xvfb: a picture of each page"
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+unset QT_QPA_PLATFORM # the real X11 platform this time
+bash scripts/screenshots.sh "$shots"
+export QT_QPA_PLATFORM=offscreen
+
+if [ -f scripts/fuzz-smoke.sh ]; then
+  echo "== fuzz targets, briefly"
+  bash scripts/fuzz-smoke.sh
+fi
