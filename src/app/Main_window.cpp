@@ -53,6 +53,9 @@ TForm_main::TForm_main(Main_window_services services, QWidget* parent)
 TForm_main::~TForm_main()
 {
     stop_runner();
+    // The view listens to the model, a member that goes before the child objects do.
+    delete view_;
+    view_ = nullptr;
 }
 
 void TForm_main::connect_handlers()
