@@ -222,6 +222,23 @@ TEST_F(Main_window_monitor_test, the_wheel_scrolls_the_page_and_never_changes_a_
     EXPECT_EQ(bar->value(), 40); // an address box has the focus: nothing moves
 }
 
+TEST_F(Main_window_monitor_test, closing_a_list_or_clicking_the_page_gives_the_focus_to_the_page)
+{
+    open();
+    window->show_page(Editor_page::advanced);
+    QApplication::setActiveWindow(window.get());
+    auto* box = find<QScrollArea>("ScrollBox_adv");
+    for (const char* name : {"ComboBox_comm_adr", "ComboBox_PWM", "ComboBox_mode"}) {
+        SCOPED_TRACE(name);
+        check("CheckBox_lpm")->setFocus();
+        combo(name)->hidePopup(); // the list closing (the offscreen platform cannot open one)
+        EXPECT_TRUE(box->hasFocus());
+    }
+    check("CheckBox_lpm")->setFocus();
+    QTest::mouseClick(box->widget(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(box->hasFocus());
+}
+
 TEST_F(Main_window_monitor_test, closing_waits_for_a_running_command_and_stops_the_monitor)
 {
     open();
