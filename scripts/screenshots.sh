@@ -47,3 +47,20 @@ for page in "${pages[@]}"; do
   fi
   echo "$file  $size  $colours colours"
 done
+
+# The panel connection window at work (connected to the simulated panel, an address
+# chosen) and the loop-module window after reading the module, saved by the same run
+# after the pages (so older than the first page means left over from an earlier run).
+for window in panel loop-module; do
+  file="$out/$window.png"
+  if [ ! -s "$file" ] || [ -z "$(find "$file" -newer "$out/page-1-address.png")" ]; then
+    echo "screenshots: $file was not written" >&2
+    exit 1
+  fi
+  colours=$(identify -format '%k' "$file")
+  if [ "$colours" -lt 64 ]; then
+    echo "screenshots: $file looks empty ($colours colours)" >&2
+    exit 1
+  fi
+  echo "$file  $(identify -format '%wx%h' "$file")  $colours colours"
+done
