@@ -52,6 +52,8 @@ TForm_main::TForm_main(Main_window_services services, QWidget* parent)
 
 TForm_main::~TForm_main()
 {
+    // The application-wide filter must not reach a window half taken down.
+    qApp->removeEventFilter(this);
     stop_runner();
     // The view listens to the model, a member that goes before the child objects do.
     delete view_;
