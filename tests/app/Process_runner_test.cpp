@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 
 namespace kw {
@@ -27,6 +28,7 @@ struct Recording_view final : Process_runner_view {
     std::vector<QColor> bright_detector;
     int stop_in_update_2 = 0;    // ask the runner to end in this update 2 (counted from 1)
     bool stop_on_greeting = false;
+    int throw_in_update_2 = 0; // this update 2 (counted from 1) throws
     std::vector<int> progress_positions; // of the runner's progress buffer, seen on this thread
     std::vector<std::string> progress_labels;
     Lamp* dongle = nullptr;
@@ -45,6 +47,8 @@ struct Recording_view final : Process_runner_view {
         progress_labels.push_back(runner.progress().label());
         if (update_2_calls == stop_in_update_2)
             const_cast<Process_runner&>(runner).request_termination();
+        if (update_2_calls == throw_in_update_2)
+            throw std::logic_error("window update failed");
     }
     void new_detector(Process_control&, Process_runner& runner) override
     {
@@ -244,10 +248,24 @@ TEST_F(Process_runner_test, an_exception_in_the_cycle_is_reported_on_the_ui_thre
     view.stop_in_update_2 = 2;
     start();
     ASSERT_TRUE(runner_ends());
-    ASSERT_FALSE(reports.empty());
+    // Shown after the update that found it, never inside it.
+    ASSERT_TRUE(serve_until([&] { return !reports.empty(); }));
     EXPECT_EQ(reports[0], QStringLiteral("dongle driver failed"));
     EXPECT_TRUE(on_ui_thread);
     EXPECT_EQ(view.update_2_calls, 2);
+}
+
+TEST_F(Process_runner_test, an_exception_in_an_update_is_reported_after_it_and_the_runner_goes_on)
+{
+    std::vector<QString> reports;
+    Exception_guard::set_reporter([&](const QString& message, const QString&) { reports.push_back(message); });
+    view.throw_in_update_2 = 1;
+    view.stop_in_update_2 = 3;
+    start();
+    ASSERT_TRUE(runner_ends());
+    ASSERT_TRUE(serve_until([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, (std::vector<QString>{QStringLiteral("window update failed")}));
+    EXPECT_EQ(view.update_2_calls, 3);
 }
 
 } // namespace

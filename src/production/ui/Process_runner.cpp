@@ -4,12 +4,35 @@
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <utility>
 
 namespace kw {
+
+namespace {
+
+// The report's message box must not open inside an update: the runner waits for the
+// update, and a command started from the box's own event loop would wait for the runner.
+void report_later(const QString& message, const QString& where)
+{
+    QMetaObject::invokeMethod(
+        qApp, [message, where] { Exception_guard::report(message, where); }, Qt::QueuedConnection);
+}
+
+template <typename F>
+void guarded(const char* where, F&& body)
+{
+    try {
+        std::forward<F>(body)();
+    } catch (...) {
+        report_later(Exception_guard::current_message(), QString::fromLatin1(where));
+    }
+}
+
+} // namespace
 
 Process_runner::Process_runner(Process_control& control, Clock& clock, Runner_lamps lamps,
                                Process_runner_view* view, QObject* parent)
@@ -101,9 +124,9 @@ void Process_runner::run_update_1()
     if (termination_requested())
         return;
     const std::lock_guard<std::mutex> turn(turn_);
-    Exception_guard::run("process_runner update 1", [this] {
+    guarded("process_runner update 1", [this] {
         if (!cycle_failure_.isEmpty())
-            Exception_guard::report(std::exchange(cycle_failure_, {}), QStringLiteral("process_runner cycle"));
+            report_later(std::exchange(cycle_failure_, {}), QStringLiteral("process_runner cycle"));
         paint(bright_phase(control_.dongle_state(), control_.detector_state()));
         if (lamps_.dongle_label)
             lamps_.dongle_label->setText(QString::fromStdString(control_.dongle_text()));
@@ -119,12 +142,12 @@ void Process_runner::run_update_2()
     if (termination_requested())
         return;
     const std::lock_guard<std::mutex> turn(turn_);
-    Exception_guard::run("process_runner update 2", [this] {
+    guarded("process_runner update 2", [this] {
         if (view_)
             view_->update_2(control_, *this);
         if (Process_control::new_detector()) {
             // Acknowledged even when the greeting failed, so it is not repeated forever.
-            Exception_guard::run("process_runner new detector", [this] {
+            guarded("process_runner new detector", [this] {
                 if (view_)
                     view_->new_detector(control_, *this);
             });
