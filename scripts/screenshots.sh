@@ -64,3 +64,17 @@ for window in panel loop-module; do
   fi
   echo "$file  $(identify -format '%wx%h' "$file")  $colours colours"
 done
+
+# The production window at work (opened by "Prod..." with the runner in production mode,
+# after a few passes over the simulated detector), saved by the same run after the pages.
+file="$out/production.png"
+if [ ! -s "$file" ] || [ -z "$(find "$file" -newer "$out/page-1-address.png")" ]; then
+  echo "screenshots: $file was not written" >&2
+  exit 1
+fi
+colours=$(identify -format '%k' "$file")
+if [ "$colours" -lt 64 ]; then
+  echo "screenshots: $file looks empty ($colours colours)" >&2
+  exit 1
+fi
+echo "$file  $(identify -format '%wx%h' "$file")  $colours colours"
