@@ -52,8 +52,11 @@ TForm_main::TForm_main(Main_window_services services, QWidget* parent)
 
 TForm_main::~TForm_main()
 {
-    // The application-wide filter must not reach a window half taken down.
+    // Neither the application-wide filter nor a closing list (the toolkit closes them
+    // while taking the widgets down) may reach a window half taken down.
     qApp->removeEventFilter(this);
+    for (Combo_box* combo : findChildren<Combo_box*>())
+        disconnect(combo, nullptr, this, nullptr);
     stop_runner();
     // The view listens to the model, a member that goes before the child objects do.
     delete view_;
