@@ -66,7 +66,7 @@ void Editor_view::from_user(const std::string& name, QWidget* widget)
     if (refreshing_)
         return;
     Exception_guard::run("editor control", [&] {
-        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        if (qobject_cast<QRadioButton*>(widget)) {
             // A click always selects the radio button, also one already selected.
             model_.set_checked(name, true);
             refresh(name);
