@@ -24,6 +24,7 @@ namespace kw {
 
 class Clock;
 class Combo_box;
+class Detector_session;
 class Dialogs;
 class Editor_view;
 class Lamp;
@@ -137,12 +138,12 @@ private:
     void on_editor_changed(const QString& name);
 
     // commands (Main_window_commands.cpp)
-    void read_detector(MSP430_bootloader& memory, KRV58_procedures& procedures);
-    void write_detector(KRV58_procedures& procedures);
-    void merge_page_into(KRV58_procedures& procedures);
-    void show_temperatures(KRV58_procedures& procedures);
-    void show_dirt(KRV58_procedures& procedures);
-    bool detector_answers(MSP430_bootloader& memory, const char* label);
+    void read_detector(Detector_session& session);
+    void write_detector(Detector_session& session);
+    bool write_page(Detector_session& session); // merges the page shown into what was read
+    void show_temperatures(Detector_session& session);
+    void show_dirt(Detector_session& session);
+    bool detector_answers(Detector_session& session, const char* label);
     bool begin_command(int maximum, bool let_events);
     std::unique_ptr<MSP430_bootloader> new_dongle_accessor();
     void close_display();

@@ -1,16 +1,16 @@
 // The read and write commands: choose the road, check that a detector answers, read
 // its configuration and show it, or merge the page shown into it and write it back.
-#include "app/Detector_readings.hpp"
+// The exchange itself is the detector session kestrel runs too; the window lets
+// events run between its steps and shows its failures in message boxes.
 #include "app/Dialogs.hpp"
 #include "app/Main_window.hpp"
 #include "app/Panel_access_provider.hpp"
 #include "app/Widget_progress.hpp"
+#include "config/Detector_session.hpp"
 #include "config/Editor_codec.hpp"
-#include "config/KRV58_procedures.hpp"
 #include "platform/Clock.hpp"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,15 +19,6 @@
 namespace kw {
 
 namespace {
-
-constexpr const char* dongle_device = "B";
-constexpr const char* dongle_not_found_text =
-    "Nie odnaleziono dongla USB. Podłącz dongle KRV58 do portu USB w komputerze. "
-    "Jeśli dongle jest podłączony to upewnij się że jest poprawnie widoczny w menadżerze urządzeń (USB HID). ";
-constexpr const char* no_detector_text =
-    "Nie udało się skomunikować z czujką. Upewnij się że czujka jest poprawnie podłączona i zasilona.";
-constexpr const char* bad_temperature_text =
-    "Błędny odczyt temperatury! Może to oznaczać uszkodzenie termistorów w czujce!";
 
 QString utf8(const char* text)
 {
@@ -40,17 +31,6 @@ void paint_text(QLabel* label, const QString& text, const QColor& colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-}
-
-// The advanced page as the values a write sends: SP never 0, WID and STATUS 0.
-KRV58_flash_config encoded_for_write(const Editor_model& model)
-{
-    KRV58_flash_config c = encode_config(model);
-    if (c.SP == 0)
-        c.SP = krv58::SP_default;
-    c.WID = 0;
-    c.STATUS = 0;
-    return c;
 }
 
 } // namespace
@@ -111,16 +91,13 @@ void TForm_main::end_command(bool dongle_road)
     }
 }
 
-bool TForm_main::detector_answers(MSP430_bootloader& memory, const char* label)
+bool TForm_main::detector_answers(Detector_session& session, const char* label)
 {
     ProgressBar->setValue(ProgressBar->value() + 1);
     Label_progress->setText(utf8(label));
     let_events_run();
-    services_.clock.sleep_ms(settle_ms);
-    std::int32_t info = 0;
-    std::int32_t value = 0;
-    if (memory.get_info(info, value) != OK || info == 0 || value == 0) {
-        services_.dialogs.message(utf8(no_detector_text));
+    if (!session.identify()) {
+        services_.dialogs.message(QString::fromStdString(session.error()));
         return false;
     }
     return true;
@@ -139,15 +116,15 @@ void TForm_main::Button_read_krv58Click()
         if (dongle) {
             own = new_dongle_accessor();
             memory = own.get();
-            if (!memory->open(dongle_device))
-                services_.dialogs.message(utf8(dongle_not_found_text));
         }
-        KRV58_procedures procedures(memory);
-        procedures.set_ignore_crc(model_.checked("CheckBox_ignore_crc"));
+        Detector_session session(*memory, services_.clock, dongle, model_.checked("CheckBox_ignore_crc"));
+        // On the panel road the connection is the panel window's: nothing to report here.
+        if (!session.open() && dongle)
+            services_.dialogs.message(QString::fromStdString(session.error()));
         Label_progress->setText(QStringLiteral("Odczyt: komunikacja z donglem USB"));
         let_events_run();
         if (memory->is_open())
-            read_detector(*memory, procedures);
+            read_detector(session);
         close_display();
     } catch (...) {
         end_command(dongle);
@@ -156,58 +133,53 @@ void TForm_main::Button_read_krv58Click()
     end_command(dongle);
 }
 
-void TForm_main::read_detector(MSP430_bootloader& memory, KRV58_procedures& procedures)
+void TForm_main::read_detector(Detector_session& session)
 {
-    if (!detector_answers(memory, "Odczyt: komunikacja z czujką KRV58"))
+    if (!detector_answers(session, "Odczyt: komunikacja z czujką KRV58"))
         return;
     Widget_progress progress(ProgressBar, Label_progress);
-    procedures.set_progress_controls(&progress);
-    const bool read = procedures.read_config();
-    procedures.set_progress_controls(nullptr);
+    session.set_progress(&progress);
+    const bool read = session.read_config();
+    session.set_progress(nullptr);
     if (!read) {
-        services_.dialogs.message(QString::fromStdString(procedures.error_text()));
+        services_.dialogs.message(QString::fromStdString(session.error()));
         return;
     }
-    decode_config(model_, procedures.config());
+    decode_config(model_, session.procedures().config());
     model_.copy_advanced_to_configuration();
     model_.show_addresses_on_address_page();
     model_.set_configuration_page_enabled(true);
     ScrollBox_config->widget()->setEnabled(true);
-    show_temperatures(procedures);
-    show_dirt(procedures);
+    show_temperatures(session);
+    show_dirt(session);
 }
 
-void TForm_main::show_temperatures(KRV58_procedures& procedures)
+void TForm_main::show_temperatures(Detector_session& session)
 {
-    if (procedures.read_temperatures() != 0) {
+    const Temperature_reading t = session.read_temperatures(model_.checked("CheckBox_ignore_temperature"));
+    if (!t.read) {
         paint_text(Label_T1, QStringLiteral("T1 = ???"), Qt::red);
         paint_text(Label_T2, QStringLiteral("T2 = ???"), Qt::red);
         return;
     }
-    const double t1 = procedures.T1_celsius();
-    const double t2 = procedures.T2_celsius();
-    paint_text(Label_T1, QString::asprintf("T1 = %.1f°C", t1), Qt::black);
-    paint_text(Label_T2, QString::asprintf("T2 = %.1f°C", t2), Qt::black);
-    if (!model_.checked("CheckBox_ignore_temperature") && !readings::temperatures_plausible(t1, t2)) {
-        paint_text(Label_T1, Label_T1->text(), Qt::red);
-        paint_text(Label_T2, Label_T2->text(), Qt::red);
-        services_.dialogs.message(utf8(bad_temperature_text));
-    }
+    const QColor colour = t.plausible ? Qt::black : Qt::red;
+    paint_text(Label_T1, QString::asprintf("T1 = %.1f°C", t.T1), colour);
+    paint_text(Label_T2, QString::asprintf("T2 = %.1f°C", t.T2), colour);
+    if (!t.plausible)
+        services_.dialogs.message(utf8(session_text::bad_temperature));
 }
 
-void TForm_main::show_dirt(KRV58_procedures& procedures)
+void TForm_main::show_dirt(Detector_session& session)
 {
-    if (!model_.checked("CheckBox_read_dust") || procedures.read_dust() != 0) {
+    const Dirt_reading dirt = model_.checked("CheckBox_read_dust") ? session.read_dirt() : Dirt_reading{};
+    if (!dirt.read) {
         ProgressBar_dirt->setValue(0);
         ProgressBar_dirt2->setValue(0);
         return;
     }
-    const KRV58_flash_config& c = procedures.config();
-    if (const auto position = readings::dirt_position(procedures.dust(), c.U0, c.UR, c.URC)) {
-        // A bar holds 0..100; a reading past UR shows full.
-        const int shown = std::clamp(*position, 0, 100);
-        ProgressBar_dirt->setValue(shown);
-        ProgressBar_dirt2->setValue(shown);
+    if (dirt.percent) {
+        ProgressBar_dirt->setValue(*dirt.percent);
+        ProgressBar_dirt2->setValue(*dirt.percent);
     }
 }
 
@@ -225,14 +197,13 @@ void TForm_main::Button_write_krv58Click()
             own = new_dongle_accessor();
             memory = own.get();
         }
-        const bool opened = memory->open(dongle_device);
-        KRV58_procedures procedures(memory);
-        procedures.set_ignore_crc(model_.checked("CheckBox_ignore_crc"));
+        Detector_session session(*memory, services_.clock, dongle, model_.checked("CheckBox_ignore_crc"));
+        const bool opened = session.open();
         Label_progress->setText(QStringLiteral("Zapis: komunikacja z donglem USB"));
         if (!opened)
-            services_.dialogs.message(utf8(dongle_not_found_text));
-        else if (detector_answers(*memory, "Zapis: komunikacja z czujką KRV58"))
-            write_detector(procedures);
+            services_.dialogs.message(QString::fromStdString(session.error()));
+        else if (detector_answers(session, "Zapis: komunikacja z czujką KRV58"))
+            write_detector(session);
         close_display();
     } catch (...) {
         end_command(dongle);
@@ -241,43 +212,36 @@ void TForm_main::Button_write_krv58Click()
     end_command(dongle);
 }
 
-void TForm_main::write_detector(KRV58_procedures& procedures)
+// A verification failure accepted under ignore_crc passes here without a word.
+void TForm_main::write_detector(Detector_session& session)
 {
     Widget_progress progress(ProgressBar, Label_progress);
-    procedures.set_progress_controls(&progress);
-    if (!procedures.read_config()) {
-        procedures.set_progress_controls(nullptr);
-        services_.dialogs.message(QString::fromStdString(procedures.error_text()));
-        return;
-    }
-    merge_page_into(procedures);
-    const bool written = procedures.write_config();
-    procedures.set_progress_controls(nullptr);
+    session.set_progress(&progress);
+    const bool written = session.read_config() && write_page(session);
+    session.set_progress(nullptr);
     if (!written)
-        services_.dialogs.message(QString::fromStdString(procedures.error_text()));
+        services_.dialogs.message(QString::fromStdString(session.error()));
 }
 
-void TForm_main::merge_page_into(KRV58_procedures& procedures)
+bool TForm_main::write_page(Detector_session& session)
 {
     switch (current_page()) {
     case Editor_page::advanced:
-        procedures.set_config(encoded_for_write(model_));
-        break;
+        return session.write_config(encode_config(model_));
     case Editor_page::address: {
         // Only the two addresses change; everything else stays as read.
         const int a1 = model_.item_index("ComboBox_address_1_3");
         const int a2 = model_.item_index("ComboBox_address_2_3");
-        procedures.set_A1(std::uint8_t(a1 >= 1 ? a1 : 0));
-        procedures.set_A2(std::uint8_t(a2 >= 1 ? a2 : 0));
-        break;
+        session.procedures().set_A1(std::uint8_t(a1 >= 1 ? a1 : 0));
+        session.procedures().set_A2(std::uint8_t(a2 >= 1 ? a2 : 0));
+        return session.write_held_config();
     }
     case Editor_page::configuration:
     default:
         // The settings the configuration page does not show stay as read.
-        decode_config(model_, procedures.config());
+        decode_config(model_, session.procedures().config());
         model_.copy_configuration_to_advanced();
-        procedures.set_config(encoded_for_write(model_));
-        break;
+        return session.write_config(encode_config(model_));
     }
 }
 

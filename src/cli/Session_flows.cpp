@@ -72,7 +72,7 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     Editor_model editor;
     decode_config(editor, config);
     const Temperature_reading t = session.read_temperatures(inv.ignore_temperature);
-    const std::optional<int> dirt = session.read_dirt();
+    const std::optional<int> dirt = session.read_dirt().percent;
 
     out.rows({{"Kod programu", session.code_text()},
               {"Identyfikator produkcyjny", hex4(config.WID) + " " + hex4(config.STATUS)}});

@@ -1,7 +1,7 @@
 #pragma once
 #include "cli/Cli_options.hpp"
-#include "cli/Detector_session.hpp"
 #include "cli/Output.hpp"
+#include "config/Detector_session.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,6 @@
-#include "app/Detector_readings.hpp"
+#include "config/Detector_reading_rules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kw::readings {
@@ -22,6 +23,14 @@ std::optional<int> dirt_position(std::uint16_t reading, std::uint16_t U0, std::u
     if (m == l)
         return std::nullopt;
     return (100 * h - 100 * l) / (m - l) + 1;
+}
+
+std::optional<int> dirt_percent(std::uint16_t reading, std::uint16_t U0, std::uint16_t UR, std::uint16_t URC)
+{
+    const std::optional<int> position = dirt_position(reading, U0, UR, URC);
+    if (!position)
+        return std::nullopt;
+    return std::clamp(*position, 0, dirt_bar_max);
 }
 
 } // namespace kw::readings

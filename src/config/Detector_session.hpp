@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kw::cli {
+namespace kw {
 
 // Messages of the main window's read and write commands.
 namespace session_text {
@@ -30,20 +30,19 @@ struct Temperature_reading {
     bool plausible = false; // read, and plausible (or the check was skipped)
 };
 
-// Both readings within 0..40 °C and no more than 4 °C apart.
-bool temperatures_plausible(double T1, double T2);
-
-// The dirt bar after a read: h = the dust reading, 0 % at U0, 100 % at UR (URC when
-// below 900). None when UR (or URC) equals U0, where the bar keeps its position.
-// The bar shows 0..100; a reading beyond UR stays at 100.
-std::optional<int> dirt_percent(std::uint16_t dust, std::uint16_t U0, std::uint16_t UR, std::uint16_t URC);
+// The dirt bar after a configuration read.
+struct Dirt_reading {
+    bool read = false;          // false: the detector gave no dust reading
+    std::optional<int> percent; // 0..100; none also when UR (or URC) equals U0
+};
 
 // One command's exchange with one detector, as the main window's read and write
-// commands do it, on either road. Each step answers true or false and leaves the
-// user's Polish text in error().
+// commands do it, on either road; the main window and kestrel both run it. Each step
+// answers true or false and leaves the user's Polish text in error().
 class Detector_session {
 public:
     static constexpr std::uint32_t settle_ms = 100; // before the detector is asked who it is
+    static constexpr int progress_max = 60;         // a read and a write
 
     // dongle_road: open() connects to dongle device "B"; otherwise the memory
     // access object is a panel connection that is already open (or not).
@@ -56,15 +55,22 @@ public:
     bool identify();
     bool read_config();
     Temperature_reading read_temperatures(bool skip_check);
-    std::optional<int> read_dirt();
-    // Puts the SEG_C values into the configuration just read and writes it. With
-    // ignore_crc a verification failure is accepted: warning() then holds its text.
+    Dirt_reading read_dirt();
+    // Puts the SEG_C values into the configuration just read (SP never 0, WID and
+    // STATUS 0) and writes it. With ignore_crc a verification failure is accepted:
+    // warning() then holds its text.
     bool write_config(const KRV58_flash_config& values);
+    // Writes the configuration held as it stands (as read, or changed through
+    // procedures()), verified like write_config.
+    bool write_held_config();
     // write_address after a read: A1 and the WEL bit of F3, verified like write_config.
     bool write_address(int address);
     // write_UR, then UR and URC read back and compared: the UR write has no
     // verification of its own, and a detector that ignored it must not pass.
     bool write_UR(int value);
+
+    // Where the procedures show their steps from now on; null detaches.
+    void set_progress(Progress_display* progress) { procedures_.set_progress_controls(progress); }
 
     std::int32_t info() const { return info_; }
     std::int32_t value() const { return value_; }
@@ -75,6 +81,7 @@ public:
 
 private:
     bool fail(const std::string& text);
+    void keep_verify_warning();
 
     MSP430_bootloader& memory_;
     Clock& clock_;
@@ -86,4 +93,4 @@ private:
     std::string warning_;
 };
 
-} // namespace kw::cli
+} // namespace kw

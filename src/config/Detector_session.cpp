@@ -1,41 +1,14 @@
-#include "cli/Detector_session.hpp"
+#include "config/Detector_session.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include "config/Detector_reading_rules.hpp"
+
 #include <cstdio>
 
-namespace kw::cli {
+namespace kw {
 
 namespace {
 constexpr const char* dongle_device = "B";
-constexpr double temperature_min = 0.0;
-constexpr double temperature_max = 40.0;
-constexpr double temperature_spread_max = 4.0;
-constexpr std::uint16_t URC_valid_below = 900;
-constexpr int dirt_bar_max = 100;
-constexpr int progress_max = 60; // a read and a write
 } // namespace
-
-bool temperatures_plausible(double T1, double T2)
-{
-    return !(std::fabs(T1 - T2) > temperature_spread_max || T1 < temperature_min || T2 < temperature_min
-             || T1 > temperature_max || T2 > temperature_max);
-}
-
-std::optional<int> dirt_percent(std::uint16_t dust, std::uint16_t U0, std::uint16_t UR, std::uint16_t URC)
-{
-    long h = dust;
-    const long l = U0;
-    long m = UR;
-    if (h < l)
-        h = l + 1;
-    if (URC < URC_valid_below)
-        m = URC;
-    if (m == l)
-        return std::nullopt;
-    const long p = (100 * h - 100 * l) / (m - l) + 1;
-    return int(std::clamp<long>(p, 0, dirt_bar_max));
-}
 
 Detector_session::Detector_session(MSP430_bootloader& memory, Clock& clock, bool dongle_road, bool ignore_crc,
                                    Progress_display* progress)
@@ -92,16 +65,25 @@ Temperature_reading Detector_session::read_temperatures(bool skip_check)
     t.T2_raw = procedures_.T2_raw();
     t.T1 = procedures_.T1_celsius();
     t.T2 = procedures_.T2_celsius();
-    t.plausible = skip_check || temperatures_plausible(t.T1, t.T2);
+    t.plausible = skip_check || readings::temperatures_plausible(t.T1, t.T2);
     return t;
 }
 
-std::optional<int> Detector_session::read_dirt()
+Dirt_reading Detector_session::read_dirt()
 {
+    Dirt_reading d;
     if (procedures_.read_dust() != 0)
-        return std::nullopt;
+        return d;
+    d.read = true;
     const KRV58_flash_config& c = procedures_.config();
-    return dirt_percent(procedures_.dust(), c.U0, c.UR, c.URC);
+    d.percent = readings::dirt_percent(procedures_.dust(), c.U0, c.UR, c.URC);
+    return d;
+}
+
+// Under ignore_crc a failed verification still answers true, with its text kept.
+void Detector_session::keep_verify_warning()
+{
+    warning_ = procedures_.error_text() == session_text::verify_failed ? procedures_.error_text() : "";
 }
 
 bool Detector_session::write_config(const KRV58_flash_config& values)
@@ -112,10 +94,14 @@ bool Detector_session::write_config(const KRV58_flash_config& values)
     v.WID = 0;
     v.STATUS = 0;
     procedures_.set_config(v);
+    return write_held_config();
+}
+
+bool Detector_session::write_held_config()
+{
     if (!procedures_.write_config())
         return fail(procedures_.error_text());
-    // Under ignore_crc a failed verification still answers true, with its text kept.
-    warning_ = procedures_.error_text() == session_text::verify_failed ? procedures_.error_text() : "";
+    keep_verify_warning();
     return true;
 }
 
@@ -123,7 +109,7 @@ bool Detector_session::write_address(int address)
 {
     if (procedures_.write_address(std::uint8_t(address)) != 0)
         return fail(procedures_.error_text());
-    warning_ = procedures_.error_text() == session_text::verify_failed ? procedures_.error_text() : "";
+    keep_verify_warning();
     return true;
 }
 
@@ -147,4 +133,4 @@ bool Detector_session::write_UR(int value)
     return true;
 }
 
-} // namespace kw::cli
+} // namespace kw
