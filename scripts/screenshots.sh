@@ -32,49 +32,33 @@ if grep -qiE '^(qt\.|QWidget|QObject|QPainter|This plugin)|warning' "$runtime/ou
   exit 1
 fi
 
-for page in "${pages[@]}"; do
-  file="$out/$page.png"
-  if [ ! -s "$file" ]; then
+# check_picture FILE [NEWER_THAN]: FILE was written (after NEWER_THAN, when given) and
+# shows something; prints its size and colour count.
+check_picture() {
+  local file=$1 newer=${2:-}
+  if [ ! -s "$file" ] || { [ -n "$newer" ] && [ -z "$(find "$file" -newer "$newer")" ]; }; then
     echo "screenshots: $file was not written" >&2
     exit 1
   fi
   # An empty or unpainted window has a handful of colours; a page with text has hundreds.
-  colours=$(identify -format '%k' "$file")
-  size=$(identify -format '%wx%h' "$file")
-  if [ "$colours" -lt 64 ]; then
-    echo "screenshots: $file looks empty ($colours colours)" >&2
-    exit 1
-  fi
-  echo "$file  $size  $colours colours"
-done
-
-# The panel connection window at work (connected to the simulated panel, an address
-# chosen) and the loop-module window after reading the module, saved by the same run
-# after the pages (so older than the first page means left over from an earlier run).
-for window in panel loop-module; do
-  file="$out/$window.png"
-  if [ ! -s "$file" ] || [ -z "$(find "$file" -newer "$out/page-1-address.png")" ]; then
-    echo "screenshots: $file was not written" >&2
-    exit 1
-  fi
+  local colours
   colours=$(identify -format '%k' "$file")
   if [ "$colours" -lt 64 ]; then
     echo "screenshots: $file looks empty ($colours colours)" >&2
     exit 1
   fi
   echo "$file  $(identify -format '%wx%h' "$file")  $colours colours"
+}
+
+for page in "${pages[@]}"; do
+  check_picture "$out/$page.png"
 done
 
-# The production window at work (opened by "Prod..." with the runner in production mode,
-# after a few passes over the simulated detector), saved by the same run after the pages.
-file="$out/production.png"
-if [ ! -s "$file" ] || [ -z "$(find "$file" -newer "$out/page-1-address.png")" ]; then
-  echo "screenshots: $file was not written" >&2
-  exit 1
-fi
-colours=$(identify -format '%k' "$file")
-if [ "$colours" -lt 64 ]; then
-  echo "screenshots: $file looks empty ($colours colours)" >&2
-  exit 1
-fi
-echo "$file  $(identify -format '%wx%h' "$file")  $colours colours"
+# The panel connection window at work (connected to the simulated panel, an address
+# chosen), the loop-module window after reading the module, and the production window
+# at work (opened by "Prod..." with the runner in production mode, after a few passes
+# over the simulated detector), saved by the same run after the pages (so older than
+# the first page means left over from an earlier run).
+for window in panel loop-module production; do
+  check_picture "$out/$window.png" "$out/page-1-address.png"
+done

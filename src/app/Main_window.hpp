@@ -144,6 +144,8 @@ private:
     void show_temperatures(Detector_session& session);
     void show_dirt(Detector_session& session);
     bool detector_answers(Detector_session& session, const char* label);
+    void run_command(int maximum, bool let_events,
+                     const std::function<void(Detector_session&, bool dongle_road)>& exchange);
     bool begin_command(int maximum, bool let_events);
     std::unique_ptr<MSP430_bootloader> new_dongle_accessor();
     void close_display();

@@ -103,34 +103,43 @@ bool TForm_main::detector_answers(Detector_session& session, const char* label)
     return true;
 }
 
-// --- read ----------------------------------------------------------------------------------
-
-void TForm_main::Button_read_krv58Click()
+// The frame both commands run in: the road, the session on it, the closing display,
+// and the window back to idle however the command ends.
+void TForm_main::run_command(int maximum, bool let_events,
+                             const std::function<void(Detector_session&, bool dongle_road)>& exchange)
 {
     if (busy_)
         return;
-    const bool dongle = begin_command(read_progress_max, false);
+    const bool dongle = begin_command(maximum, let_events);
     try {
         std::unique_ptr<MSP430_bootloader> own;
-        MSP430_bootloader* memory = dongle ? nullptr : panel_provider_->panel_accessor();
-        if (dongle) {
+        if (dongle)
             own = new_dongle_accessor();
-            memory = own.get();
-        }
-        Detector_session session(*memory, services_.clock, dongle, model_.checked("CheckBox_ignore_crc"));
-        // On the panel road the connection is the panel window's: nothing to report here.
-        if (!session.open() && dongle)
-            services_.dialogs.message(QString::fromStdString(session.error()));
-        Label_progress->setText(QStringLiteral("Odczyt: komunikacja z donglem USB"));
-        let_events_run();
-        if (memory->is_open())
-            read_detector(session);
+        MSP430_bootloader& memory = dongle ? *own : *panel_provider_->panel_accessor();
+        Detector_session session(memory, services_.clock, dongle, model_.checked("CheckBox_ignore_crc"));
+        exchange(session, dongle);
         close_display();
     } catch (...) {
         end_command(dongle);
         throw;
     }
     end_command(dongle);
+}
+
+// --- read ----------------------------------------------------------------------------------
+
+void TForm_main::Button_read_krv58Click()
+{
+    run_command(read_progress_max, false, [this](Detector_session& session, bool dongle_road) {
+        const bool opened = session.open();
+        // On the panel road the connection is the panel window's: nothing to report here.
+        if (!opened && dongle_road)
+            services_.dialogs.message(QString::fromStdString(session.error()));
+        Label_progress->setText(QStringLiteral("Odczyt: komunikacja z donglem USB"));
+        let_events_run();
+        if (opened)
+            read_detector(session);
+    });
 }
 
 void TForm_main::read_detector(Detector_session& session)
@@ -187,29 +196,14 @@ void TForm_main::show_dirt(Detector_session& session)
 
 void TForm_main::Button_write_krv58Click()
 {
-    if (busy_)
-        return;
-    const bool dongle = begin_command(write_progress_max, true);
-    try {
-        std::unique_ptr<MSP430_bootloader> own;
-        MSP430_bootloader* memory = dongle ? nullptr : panel_provider_->panel_accessor();
-        if (dongle) {
-            own = new_dongle_accessor();
-            memory = own.get();
-        }
-        Detector_session session(*memory, services_.clock, dongle, model_.checked("CheckBox_ignore_crc"));
+    run_command(write_progress_max, true, [this](Detector_session& session, bool) {
         const bool opened = session.open();
         Label_progress->setText(QStringLiteral("Zapis: komunikacja z donglem USB"));
         if (!opened)
             services_.dialogs.message(QString::fromStdString(session.error()));
         else if (detector_answers(session, "Zapis: komunikacja z czujką KRV58"))
             write_detector(session);
-        close_display();
-    } catch (...) {
-        end_command(dongle);
-        throw;
-    }
-    end_command(dongle);
+    });
 }
 
 // A verification failure accepted under ignore_crc passes here without a word.
