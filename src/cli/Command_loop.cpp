@@ -1,8 +1,8 @@
 #include "cli/Commands.hpp"
 #include "cli/Device_context.hpp"
-#include "cli/Loop_options.hpp"
 #include "cli/Output.hpp"
 #include "hid/PIC16F1455_bootloader.hpp"
+#include "hid/Tov_options.hpp"
 
 #include <array>
 
@@ -43,11 +43,11 @@ int answer_addresses(Output& out, const char* heading, const std::vector<int>& a
 
 int answer_options(Output& out, std::uint16_t word)
 {
-    const unsigned options = word & loop_option_byte_mask;
+    const unsigned options = word & Tov_options::byte_mask;
     Json bits = Json::object();
     out.line("Opcje TOV39: " + std::to_string(options));
-    for (std::size_t n = 0; n < loop_option_bits.size(); ++n) {
-        const Loop_option_bit& bit = loop_option_bits[n];
+    for (std::size_t n = 0; n < tov_option_bits.size(); ++n) {
+        const Tov_option_bit& bit = tov_option_bits[n];
         const bool set = (options >> n) & 1u;
         bits[bit.name] = set;
         if (bit.group)
@@ -92,7 +92,7 @@ int command_loop(const Invocation& inv, Device_context& devices, Output& out)
         break;
     case Command::loop_read_options: ok = module.read_options(&word); break;
     default:
-        word = std::uint16_t(inv.number & loop_option_byte_mask);
+        word = std::uint16_t(inv.number & Tov_options::byte_mask);
         ok = module.write_options(word);
         break;
     }

@@ -1,7 +1,7 @@
 #include "loopmodule/Tov_config.hpp"
 
 #include "hid/PIC16F1455_bootloader.hpp"
-#include "loopmodule/Tov_options.hpp"
+#include "hid/Tov_options.hpp"
 #include "loopmodule/Tov_texts.hpp"
 
 #include <QCheckBox>

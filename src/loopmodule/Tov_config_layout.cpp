@@ -1,6 +1,7 @@
 // The loop-module window's controls: the address check list with its menu on the
 // left, the commands, the TOV39 options and the log on the right, the status bar below.
 #include "app/Application.hpp"
+#include "hid/Tov_options.hpp"
 #include "loopmodule/Tov_config.hpp"
 
 #include <QCheckBox>
@@ -44,13 +45,21 @@ QCheckBox* make_check(const char* name, const char* text, QWidget* parent)
     return box;
 }
 
-QGroupBox* make_relay_group(const char* name, const char* title, QRadioButton*& nc, QRadioButton*& no,
-                            const char* nc_name, const char* no_name, QWidget* parent)
+QCheckBox* make_option_check(bool Tov_options::*option, QWidget* parent)
 {
-    auto* group = new QGroupBox(QString::fromUtf8(title), parent);
+    const Tov_option_bit& bit = tov_option_bit(option);
+    return make_check(bit.name, bit.caption, parent);
+}
+
+// The option bit's radio button is NC; NO is the bit clear.
+QGroupBox* make_relay_group(const char* name, bool Tov_options::*option, QRadioButton*& nc, QRadioButton*& no,
+                            const char* no_name, QWidget* parent)
+{
+    const Tov_option_bit& bit = tov_option_bit(option);
+    auto* group = new QGroupBox(QString::fromUtf8(bit.group), parent);
     group->setObjectName(QString::fromUtf8(name));
     auto* column = new QVBoxLayout(group);
-    nc = make_radio(nc_name, "NC (prąd w cewce)", group);
+    nc = make_radio(bit.name, bit.caption, group);
     no = make_radio(no_name, "NO", group);
     no->setChecked(true); // option bits clear
     column->addWidget(nc);
@@ -144,39 +153,24 @@ QWidget* TForm_tov::build_options(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto* relays = new QHBoxLayout;
-    GroupBox_alarm = make_relay_group("GroupBox_alarm", "Przekaźnik ALARM", RadioButton_ALM_NC, RadioButton_ALM_NO,
-                                      "RadioButton_ALM_NC", "RadioButton_ALM_NO", box);
-    GroupBox1 = make_relay_group("GroupBox1", "Przekaźnik AWARIA", RadioButton_SAB_NC, RadioButton_SAB_NO,
-                                 "RadioButton_SAB_NC", "RadioButton_SAB_NO", box);
+    GroupBox_alarm = make_relay_group("GroupBox_alarm", &Tov_options::alarm_relay_nc, RadioButton_ALM_NC,
+                                      RadioButton_ALM_NO, "RadioButton_ALM_NO", box);
+    GroupBox1 = make_relay_group("GroupBox1", &Tov_options::fault_relay_nc, RadioButton_SAB_NC, RadioButton_SAB_NO,
+                                 "RadioButton_SAB_NO", box);
     relays->addWidget(GroupBox_alarm);
     relays->addWidget(GroupBox1);
     relays->addStretch(1);
     column->addLayout(relays);
 
-    CheckBox_autoreset = make_check(
-        "CheckBox_autoreset",
-        "Auto reset - reset linii po detekcji alarmu i wyłączenie przekaźnika po ustaniu zadymienia", box);
-    CheckBox_double_alarm = make_check("CheckBox_double_alarm",
-                                       "Licznik do 2 - reset linii po detekcji pierwszego alarmu i włączenie "
-                                       "przekaźnika dopiero po drugim sygnale",
-                                       box);
+    CheckBox_autoreset = make_option_check(&Tov_options::auto_reset, box);
+    CheckBox_double_alarm = make_option_check(&Tov_options::double_alarm, box);
     Label1 = new QLabel(QString::fromUtf8("(drugi alarm musi wystąpić w czasie od 2 do 20 sekund po resecie)"), box);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setIndent(20);
-    CheckBox_alarm_delay = make_check(
-        "CheckBox_alarm_delay",
-        "Podtrzymanie alarmu - przekaźnik alarmu pozostanie załączony przez 30s po ustąpieniu zadymienia", box);
-    CheckBox_second_alarm_delay = make_check("CheckBox_second_alarm_delay",
-                                             "Opóźnienie licznika - sprawdzanie drugiego sygnału alarmu dopiero po "
-                                             "30s (czas na przewietrzenie dymu)",
-                                             box);
-    CheckBox_additional_reset = make_check("CheckBox_additional_reset",
-                                           "Dodatkowy reset - przed opóźnionym sprawdzeniem drugiego sygnału alarmu "
-                                           "TOV wykona dodatkowy reset linii",
-                                           box);
-    CheckBox_lock_malfunction = make_check(
-        "CheckBox_lock_malfunction",
-        "Zatrzask awarii - awaria nie zostanie samoczynnie skasowana po ustąpieniu przyczyny", box);
+    CheckBox_alarm_delay = make_option_check(&Tov_options::alarm_delay, box);
+    CheckBox_second_alarm_delay = make_option_check(&Tov_options::second_alarm_delay, box);
+    CheckBox_additional_reset = make_option_check(&Tov_options::additional_reset, box);
+    CheckBox_lock_malfunction = make_option_check(&Tov_options::lock_malfunction, box);
     column->addWidget(CheckBox_autoreset);
     column->addWidget(CheckBox_double_alarm);
     column->addWidget(Label1);

@@ -3,7 +3,7 @@
 // option byte, and the failures on either side of the dongle.
 #include "loopmodule/Loop_module_window_setup.hpp"
 #include "loopmodule/Tov_config.hpp"
-#include "loopmodule/Tov_options.hpp"
+#include "hid/Tov_options.hpp"
 
 #include "app/Main_window.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -225,23 +226,19 @@ TEST_F(Loop_module_window, option_byte_5_is_alarm_nc_fault_no_and_auto_reset)
         EXPECT_FALSE(control<QCheckBox>(name)->isChecked()) << name;
 }
 
-TEST(Tov_options, bits_in_order)
+// The controls are the option table's, so kestrel names the bits as the window shows them.
+TEST_F(Loop_module_window, option_controls_follow_the_option_table)
 {
-    const Tov_options all = Tov_options::from_word(0xFFFF);
-    EXPECT_EQ(all.word(), 0x00FF) << "the high byte is not kept";
-    const std::pair<std::uint16_t, bool Tov_options::*> bits[] = {
-        {0x01, &Tov_options::alarm_relay_nc},  {0x02, &Tov_options::fault_relay_nc},
-        {0x04, &Tov_options::auto_reset},      {0x08, &Tov_options::double_alarm},
-        {0x10, &Tov_options::alarm_delay},     {0x20, &Tov_options::second_alarm_delay},
-        {0x40, &Tov_options::additional_reset}, {0x80, &Tov_options::lock_malfunction},
-    };
-    for (const auto& [bit, field] : bits) {
-        const Tov_options one = Tov_options::from_word(bit);
-        EXPECT_TRUE(one.*field) << bit;
-        EXPECT_EQ(one.word(), bit);
-        Tov_options built;
-        built.*field = true;
-        EXPECT_EQ(built.word(), bit);
+    for (const Tov_option_bit& bit : tov_option_bits) {
+        auto* button = control<QAbstractButton>(bit.name);
+        EXPECT_EQ(button->text(), QString::fromUtf8(bit.caption)) << bit.name;
+        auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
+        if (bit.group) {
+            ASSERT_NE(group, nullptr) << bit.name;
+            EXPECT_EQ(group->title(), QString::fromUtf8(bit.group)) << bit.name;
+        } else {
+            EXPECT_EQ(group, nullptr) << bit.name;
+        }
     }
 }
 
