@@ -1,7 +1,7 @@
 #pragma once
 // The real main window against the simulator on the virtual clock, with dialogs
 // that record their texts and answer for the user.
-#include "Qt_messages.hpp"
+#include "support/Qt_messages.hpp"
 #include "app/Application.hpp"
 #include "app/Dialogs.hpp"
 #include "app/Exception_report.hpp"

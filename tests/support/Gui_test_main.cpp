@@ -1,14 +1,16 @@
-// main() of the GUI test programs: the windows are built offscreen, so the tests run
+// main() of every GUI test program: the windows are built offscreen, so the tests run
 // without a display (and test discovery works anywhere).
 #include "app/Application.hpp"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "Qt_messages.hpp"
+#include <cstdio>
+
+#include "support/Qt_messages.hpp"
 
 namespace kw::test {
 QStringList& qt_warnings()
@@ -19,12 +21,15 @@ QStringList& qt_warnings()
 } // namespace kw::test
 
 namespace {
-// Every warning or error of the toolkit is kept for the fixtures to check, and shown.
+// Every warning or error of the toolkit is kept for the fixtures to check, and shown;
+// only the offscreen platform's notes that it cannot pass size hints on or raise a
+// window (it says so each time) are not shown.
 void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         kw::test::qt_warnings().append(message);
-    fprintf(stderr, "%s\n", qPrintable(message));
+    if (!message.contains(QLatin1String("This plugin does not support")))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 } // namespace
 
