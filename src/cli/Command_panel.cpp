@@ -3,15 +3,23 @@
 #include "cli/Device_context.hpp"
 #include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
-#include "cli/Panel_session.hpp"
 #include "cli/Session_flows.hpp"
 #include "config/Editor_codec.hpp"
+#include "memory/Panel_connection.hpp"
+#include "platform/Debug_log.hpp"
 
 #include <algorithm>
 
 namespace kw::cli {
 
 namespace {
+
+// The panel road has no debug pane here; what the window would show there goes to
+// the debug log.
+class Debug_log_view final : public Protocol_debug_view {
+public:
+    void append(const std::string& line) override { Debug_log::write("[WEL] " + line); }
+};
 
 bool found_in_scan(const std::vector<int>& addresses, int address)
 {
@@ -29,10 +37,12 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
     // Ctrl-C still gives the panel its line and its scanning back (a second one does not).
     const Interrupt_guard interrupt;
     std::vector<std::string> log;
-    Panel_session panel(devices.platform(), devices.clock(), [&](const std::string& line) {
-        log.push_back(line);
-        out.line(line);
-    });
+    Debug_log_view debug_view;
+    Panel_connection panel(devices.platform(), devices.clock(), &debug_view,
+                           {.log = [&](const std::string& line) {
+                               log.push_back(line);
+                               out.line(line);
+                           }});
     // Every way out ends the connection the way the panel window does, line reset included.
     const auto finish = [&]() -> Json {
         panel.disconnect();

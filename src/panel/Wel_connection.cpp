@@ -1,8 +1,6 @@
 #include "panel/Wel_connection.hpp"
 
 #include "app/Dialogs.hpp"
-#include "memory/MSP430_bootloader_WEL.hpp"
-#include "memory/USB_protocol_version.hpp"
 #include "panel/Debug_pane.hpp"
 #include "panel/Wel_texts.hpp"
 
@@ -22,7 +20,8 @@ TForm_wel::TForm_wel(Panel_window_services services, QWidget* parent)
 {
     build();
     connect_handlers();
-    select_protocol_version(Protocol_version::parse(panel_protocol_version));
+    connection_ = std::make_unique<Panel_connection>(services_.platform, services_.clock, RichEdit_debug,
+                                                     connection_hooks());
 }
 
 TForm_wel::~TForm_wel() = default;
@@ -30,12 +29,12 @@ TForm_wel::~TForm_wel() = default;
 bool TForm_wel::panel_connected() const
 {
     // While a sequence runs the panel is in no state to carry a command.
-    return connected_ && accessor_ && !sequence_running_;
+    return connection_->connected() && connection_->has_connection() && !sequence_running_;
 }
 
 MSP430_bootloader* TForm_wel::panel_accessor()
 {
-    return accessor_.get();
+    return connection_->accessor();
 }
 
 QString TForm_wel::password_text() const
@@ -69,7 +68,7 @@ bool TForm_wel::must_wait() const
     if (sequence_running_)
         return true;
     // A main-window command took the accessor while connected and may still hold it.
-    return connected_ && services_.host_busy && services_.host_busy();
+    return connection_->connected() && services_.host_busy && services_.host_busy();
 }
 
 void TForm_wel::Button_connectClick()
@@ -96,9 +95,7 @@ void TForm_wel::Button_editClick()
     bool number = false;
     const int address = text.toInt(&number);
     selected_address_ = number ? address : 0;
-    if (accessor_)
-        accessor_->set_detector_address(selected_address_);
-    log(QString::fromUtf8(wel_text::address_chosen) + QString::number(selected_address_));
+    connection_->select(selected_address_);
     if (services_.select_comm_address)
         services_.select_comm_address(selected_address_);
 }
@@ -135,8 +132,7 @@ void TForm_wel::closeEvent(QCloseEvent* event)
         return;
     }
     closing_ = true;
-    if (accessor_)
-        disconnect_sequence();
+    disconnect_sequence();
     closing_ = false;
     if (services_.restart_monitor)
         services_.restart_monitor();

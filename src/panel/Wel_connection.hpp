@@ -1,11 +1,13 @@
 #pragma once
 #include "app/Panel_access_provider.hpp"
+#include "memory/Panel_connection.hpp"
 
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -21,8 +23,6 @@ class Clock;
 class Debug_pane;
 class Dialogs;
 class Hid_platform;
-class MSP430_bootloader_WEL;
-class USB_protocol;
 
 // What the panel window works with: the devices, the clock every wait goes through,
 // the dialogs, and the main window's side of the panel road.
@@ -59,13 +59,6 @@ public:
 
     static constexpr int countdown_seconds = 250;
     static constexpr int countdown_interval_ms = 1000;
-    static constexpr std::uint8_t scan_start_value = 0;
-    static constexpr std::uint8_t scan_lock_value = 250;
-    static constexpr std::uint8_t line_off_voltage = 0;
-    static constexpr std::uint8_t default_line_voltage = 250;
-    static constexpr std::uint32_t scan_result_wait_ms = 1000;
-    static constexpr int repower_wait_steps = 10;
-    static constexpr std::uint32_t repower_wait_step_ms = 1000;
     // The repower waits let events through this often, so the window keeps answering.
     static constexpr std::uint32_t responsive_slice_ms = 100;
     static constexpr int password_length = 4;
@@ -105,13 +98,10 @@ private:
     void set_auto_size(bool on);
 
     // Wel_connection_sequences.cpp
+    Panel_connection::Hooks connection_hooks();
     void connect_sequence();
-    bool connect_steps(USB_protocol& protocol); // true when the scan lock succeeded
-    void log_identity(const USB_protocol& protocol);
-    void read_scan_result(USB_protocol& protocol);
-    void lock_scanning(USB_protocol& protocol, bool& locked);
+    void show_addresses(const std::vector<int>& addresses);
     void disconnect_sequence();
-    void disconnect_steps(USB_protocol& protocol);
     void wait_letting_events(std::uint32_t ms);
 
     void log(const QString& line);
@@ -123,9 +113,8 @@ private:
 
     Panel_window_services services_;
     int selected_address_ = 0;
-    bool connected_ = false;
     int seconds_left_ = 0;
-    std::unique_ptr<MSP430_bootloader_WEL> accessor_;
+    std::unique_ptr<Panel_connection> connection_; // after build(): it logs to the window
 
     bool sequence_running_ = false;
     bool close_pending_ = false; // a close arrived while a sequence ran

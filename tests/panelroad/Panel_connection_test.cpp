@@ -1,0 +1,89 @@
+// The panel connection's sequences on their own, against the simulated panel: the
+// hooks a window puts in, and the connection a locked panel keeps without a scan result.
+#include "memory/Panel_connection.hpp"
+#include "platform/Clock.hpp"
+#include "sim/Panel_model.hpp"
+#include "sim/Scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kw {
+namespace {
+
+constexpr std::uint64_t scan_result_report = 4;
+
+class Panel_connection_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        devices = build_scene(default_scene(), platform);
+        model = std::dynamic_pointer_cast<Panel_model>(devices.panel);
+        ASSERT_TRUE(model);
+    }
+    bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+    Virtual_clock clock;
+    Sim_platform platform{clock};
+    Scene_devices devices;
+    std::shared_ptr<Panel_model> model;
+    std::vector<std::string> lines;
+    std::vector<std::string> events_run_after; // the log line before each "let events run"
+    std::vector<std::uint32_t> hook_waits;
+    Panel_connection connection{platform, clock, nullptr,
+                                {.log = [this](const std::string& line) { lines.push_back(line); },
+                                 .let_events_run = [this] { events_run_after.push_back(lines.back()); },
+                                 .wait = [this](std::uint32_t ms) { hook_waits.push_back(ms); }}};
+};
+
+TEST_F(Panel_connection_test, connects_and_gives_the_panel_its_scanning_back_through_the_hooks)
+{
+    ASSERT_TRUE(connection.connect("1234")) << connection.failure();
+    EXPECT_EQ(connection.addresses(), (std::vector<int>{1, 5, 17}));
+    EXPECT_TRUE(connection.locked());
+    EXPECT_EQ(model->scan_lock(), 250);
+    EXPECT_EQ(events_run_after, std::vector<std::string>{"Oczekiwanie na odpowiedź adresów..."})
+        << "events run once, before the wait for the scan result";
+    EXPECT_EQ(lines.back(), "Blokada skanowania OK");
+
+    connection.select(5);
+    EXPECT_EQ(connection.accessor()->detector_address(), 5);
+    EXPECT_EQ(lines.back(), "Wybrano adres: 5");
+
+    EXPECT_EQ(connection.disconnect(), Panel_connection::Ending::scan_restarted);
+    EXPECT_EQ(hook_waits, std::vector<std::uint32_t>(10, 1000)) << "the repower wait goes through the hook";
+    EXPECT_TRUE(logged("10 s z 10"));
+    EXPECT_EQ(lines.back(), "Start skanowania OK");
+    EXPECT_FALSE(model->scan_lock());
+    EXPECT_FALSE(connection.has_connection());
+    EXPECT_FALSE(connection.connected());
+    EXPECT_EQ(connection.disconnect(), Panel_connection::Ending::nothing);
+}
+
+// A locked panel does not scan its loop: without a scan result the connection stays
+// so that a disconnect can release it.
+TEST_F(Panel_connection_test, locked_panel_without_a_scan_result_can_still_be_released)
+{
+    model->force_fault(scan_result_report, Panel_fault::reply_aa);
+    EXPECT_FALSE(connection.connect("1234"));
+    EXPECT_EQ(connection.failure(), "Błąd podczas odczytu wyniku skanowania!");
+    EXPECT_FALSE(connection.connected());
+    EXPECT_TRUE(connection.locked());
+    ASSERT_TRUE(connection.has_connection());
+    EXPECT_EQ(connection.disconnect(), Panel_connection::Ending::scan_restarted);
+    EXPECT_FALSE(model->scan_lock());
+}
+
+TEST_F(Panel_connection_test, wrong_password_leaves_nothing_to_end)
+{
+    EXPECT_FALSE(connection.connect("4321"));
+    EXPECT_EQ(connection.failure(), "Błędne hasło WEL36 lub brak łączności z WEL36 ");
+    EXPECT_EQ(lines.back(), connection.failure());
+    EXPECT_FALSE(connection.has_connection());
+    EXPECT_EQ(connection.disconnect(), Panel_connection::Ending::nothing);
+    EXPECT_TRUE(hook_waits.empty());
+}
+
+} // namespace
+} // namespace kw
