@@ -24,17 +24,6 @@ template <typename T> Json or_null(const std::optional<T>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json steps(const Process_plan& plan, bool done)
-{
-    Json names = Json::array();
-    for (int i = 0; i < process_step_count; ++i) {
-        const auto step = static_cast<Process_step>(i);
-        if (plan.requested(step) && (!done || plan.done(step)))
-            names.push_back(std::string(process_step_name(step)));
-    }
-    return names;
-}
-
 } // namespace
 
 std::string production_line(const Detector_result& r)
@@ -75,8 +64,8 @@ Json production_json(const Detector_result& r)
     j["result"] = std::string(detector_outcome_name(r.outcome));
     j["address_before"] = r.address_before >= 0 ? Json(r.address_before) : Json(nullptr);
     j["address_after"] = r.address_after >= 0 ? Json(r.address_after) : Json(nullptr);
-    j["steps_requested"] = steps(r.plan, false);
-    j["steps_done"] = steps(r.plan, true);
+    j["steps_requested"] = r.plan.requested_step_names(false);
+    j["steps_done"] = r.plan.requested_step_names(true);
     j["u0"] = or_null(r.u0);
     j["u0_flash"] = or_null(r.u0_flash);
     j["ur"] = or_null(r.ur);

@@ -30,6 +30,17 @@ void Process_plan::init(bool read_address, bool write_address, bool read_u0, boo
     ur_ = ur;
 }
 
+std::vector<std::string> Process_plan::requested_step_names(bool done_only) const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < process_step_count; ++i) {
+        const auto step = static_cast<Process_step>(i);
+        if (requested(step) && (!done_only || done(step)))
+            names.emplace_back(process_step_name(step));
+    }
+    return names;
+}
+
 void Process_plan::clear_all_done()
 {
     for (auto& f : steps_)

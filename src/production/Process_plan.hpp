@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -47,6 +49,9 @@ public:
     // Every requested step, the configuration steps included, is done.
     bool all_requested_done() const;
     bool any_requested() const;
+    // The names of the requested steps in their order (only those done, with done_only),
+    // as production records list them.
+    std::vector<std::string> requested_step_names(bool done_only) const;
 
     std::int32_t address() const { return address_; }
     void set_address(std::int32_t address) { address_ = address; }

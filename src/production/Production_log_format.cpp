@@ -38,17 +38,6 @@ std::string celsius_text(double value)
     return text;
 }
 
-std::vector<std::string> step_names(const Process_plan& plan, bool done)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < process_step_count; ++i) {
-        const auto step = static_cast<Process_step>(i);
-        if (plan.requested(step) && (!done || plan.done(step)))
-            names.emplace_back(process_step_name(step));
-    }
-    return names;
-}
-
 std::string joined(const std::vector<std::string>& names)
 {
     std::string text;
@@ -111,8 +100,8 @@ std::string Production_log::format_line(const Detector_result& r, Time_point tim
         j["code"] = r.code_text;
         j["address_before"] = r.address_before >= 0 ? nlohmann::ordered_json(r.address_before) : nullptr;
         j["address_after"] = r.address_after >= 0 ? nlohmann::ordered_json(r.address_after) : nullptr;
-        j["steps_requested"] = step_names(r.plan, false);
-        j["steps_done"] = step_names(r.plan, true);
+        j["steps_requested"] = r.plan.requested_step_names(false);
+        j["steps_done"] = r.plan.requested_step_names(true);
         j["u0"] = json_or_null(r.u0);
         j["u0_flash"] = json_or_null(r.u0_flash);
         j["ur"] = json_or_null(r.ur);
@@ -137,8 +126,8 @@ std::string Production_log::format_line(const Detector_result& r, Time_point tim
         r.code_text,
         address_or_empty(r.address_before),
         address_or_empty(r.address_after),
-        joined(step_names(r.plan, false)),
-        joined(step_names(r.plan, true)),
+        joined(r.plan.requested_step_names(false)),
+        joined(r.plan.requested_step_names(true)),
         number_or_empty(r.u0),
         number_or_empty(r.u0_flash),
         number_or_empty(r.ur),

@@ -75,5 +75,19 @@ TEST(Process_plan, DoneOfAStepNotRequestedDoesNotMatter)
     EXPECT_FALSE(plan.done(S::read_ur));
 }
 
+TEST(Process_plan, StepNamesListTheRequestedStepsInOrder)
+{
+    Process_plan plan;
+    EXPECT_TRUE(plan.requested_step_names(false).empty());
+    plan.set_requested(S::write_config, true);
+    plan.set_requested(S::read_address, true);
+    plan.set_requested(S::read_t, true);
+    plan.mark_done(S::read_t);
+    plan.mark_done(S::read_u0); // not requested: never listed
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(plan.requested_step_names(false), (Names{"read_address", "read_t", "write_config"}));
+    EXPECT_EQ(plan.requested_step_names(true), (Names{"read_t"}));
+}
+
 } // namespace
 } // namespace kw
