@@ -1,5 +1,6 @@
 #include "app/Automation.hpp"
 
+#include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
 #include "loopmodule/Loop_module_screenshot.hpp"
 #include "panel/Panel_screenshot.hpp"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
@@ -18,20 +18,11 @@ namespace kw::automation {
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 bool save_page(TForm_main& window, Editor_page page, const QString& path)
 {
     window.show_page(page);
     settle();
-    const QPixmap picture = window.grab();
-    const bool saved = !picture.isNull() && picture.save(path, "PNG");
-    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
-    return saved;
+    return save_picture(window, path);
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 #include "production/ui/Production_screenshot.hpp"
 
+#include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
 #include "production/ui/TForm_u0.hpp"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
-#include <cstdio>
 #include <memory>
 
 namespace kw::automation {
@@ -18,20 +17,11 @@ namespace {
 // Long enough for a few passes of the runner on the real clock.
 constexpr int production_settle_ms = 2500;
 
-TForm_u0* production_window()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = qobject_cast<TForm_u0*>(widget))
-            return form;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool save_production_window(TForm_main& main, const QString& path)
 {
-    QPointer<TForm_u0> form = production_window();
+    QPointer<TForm_u0> form = find_window<TForm_u0>(QApplication::topLevelWidgets());
     auto saved = std::make_shared<bool>(false);
     if (form) {
         QTimer::singleShot(0, form, [form, path, saved] {
@@ -40,14 +30,12 @@ bool save_production_window(TForm_main& main, const QString& path)
             loop.exec();
             if (!form)
                 return;
-            const QPixmap picture = form->grab();
-            *saved = !picture.isNull() && picture.save(path, "PNG");
+            *saved = grab_picture(*form, path);
             form->close();
         });
         main.Button_productionClick();
     }
-    std::printf("%s %s\n", *saved ? "saved" : "FAILED", qPrintable(path));
-    return *saved;
+    return report_picture(*saved, path);
 }
 
 } // namespace kw::automation
