@@ -85,7 +85,15 @@ public:
 
     ~Fake_hidraw()
     {
+        // The handlers run on the testbed's worker thread: cut them off first, then wait
+        // out one that is still running, so none can reach this object once it is gone.
+        g_signal_handlers_disconnect_by_data(handler_, this);
+        { std::lock_guard running(handler_mutex_); }
         umockdev_testbed_detach_ioctl(testbed_, node_.c_str(), nullptr);
+        {
+            std::lock_guard lock(mutex_);
+            g_clear_object(&pending_read_);
+        }
         g_object_unref(handler_);
         close(slave_);
     }
@@ -230,6 +238,7 @@ private:
     static gboolean handle_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self_)
     {
         auto* self = static_cast<Fake_hidraw*>(self_);
+        std::lock_guard running(self->handler_mutex_);
         const gulong request = umockdev_ioctl_client_get_request(c);
         UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(c);
         UMockdevIoctlData* d = nullptr;
@@ -259,6 +268,7 @@ private:
     static gboolean handle_write(UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self_)
     {
         auto* self = static_cast<Fake_hidraw*>(self_);
+        std::lock_guard running(self->handler_mutex_);
         {
             std::lock_guard lock(self->mutex_);
             if (self->unplugged_) {
@@ -283,6 +293,7 @@ private:
     static gboolean handle_read(UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self_)
     {
         auto* self = static_cast<Fake_hidraw*>(self_);
+        std::lock_guard running(self->handler_mutex_);
         std::lock_guard lock(self->mutex_);
         if (self->unplugged_) {
             umockdev_ioctl_client_complete(c, -1, EIO);
@@ -303,6 +314,7 @@ private:
     static void client_connected(UMockdevIoctlBase*, UMockdevIoctlClient*, gpointer self_)
     {
         auto* self = static_cast<Fake_hidraw*>(self_);
+        std::lock_guard running(self->handler_mutex_);
         std::lock_guard lock(self->mutex_);
         while (!self->in_.empty()) {
             self->drain_doorbell();
@@ -317,6 +329,7 @@ private:
     int master_ = -1, slave_ = -1;
     UMockdevIoctlBase* handler_ = nullptr;
     mutable std::mutex mutex_;
+    std::mutex handler_mutex_; // held while a handler runs on the worker thread
     std::condition_variable written_;
     std::deque<Hidraw_report> in_, out_;
     std::size_t outputs_ = 0;
