@@ -266,8 +266,9 @@ TEST_F(Loop_module_window, module_side_failures_change_no_control)
         module().force_fault(3, fault);
         window->Button_write_optionsClick();
         EXPECT_EQ(new_log().last(), module_side);
-        if (fault == Loop_module_fault::no_answer)
+        if (fault == Loop_module_fault::no_answer) {
             EXPECT_EQ(module().options(), 0x00FF) << "a lost request changes nothing";
+        }
     }
 }
 

@@ -15,12 +15,6 @@ namespace {
 
 using Wel = Panel_window;
 
-QStringList operator+(QStringList a, const QStringList& b)
-{
-    a << b;
-    return a;
-}
-
 QStringList full_connect_log(const QString& addresses)
 {
     return connect_log_until_password() + scan_log_until_result() +
@@ -239,10 +233,10 @@ TEST_F(Wel, disconnect_failures_skip_the_rest_but_always_return_to_idle)
     };
     const QStringList waits = disconnect_log().mid(5, 10);
     const Case cases[] = {
-        {1, {"Resetowanie linii...", "Błąd resetowania linii!"}},
+        {1, QStringList{"Resetowanie linii...", "Błąd resetowania linii!"}},
         {2, QStringList{"Oczekiwanie na ponowne włączenie..."} + waits +
                 QStringList{"Włączanie domyślnego napięcia...", "Błąd zasilania linii!"}},
-        {3, {"Uruchomienie skanowania...", "WEL36 start scan ERROR"}},
+        {3, QStringList{"Uruchomienie skanowania...", "WEL36 start scan ERROR"}},
     };
     for (const Case& c : cases) {
         make(default_scene());
