@@ -67,9 +67,10 @@ void TForm_main::load_file(const QString& path)
         file_state_ = before;
         Edit_file->setText(QString::fromStdString(file_state_.full_path()));
         setWindowTitle(caption_before);
+    } else {
+        // The next title refresh takes the loaded state as the unmodified one.
+        file_state_.clear_reference();
     }
-    // The next title refresh takes the loaded state as the unmodified one.
-    file_state_.clear_reference();
     if (!result.ok) {
         Exception_guard::report(QStringLiteral("Nie można odczytać pliku ") + path,
                                 QStringLiteral("Button_openClick"));

@@ -135,6 +135,23 @@ TEST_F(Main_window_files_test, a_file_that_cannot_be_read_or_written_is_reported
     EXPECT_TRUE(QFile::exists(report_path));
 }
 
+TEST_F(Main_window_files_test, a_file_that_cannot_be_read_keeps_the_modified_mark_of_the_file_it_had)
+{
+    save_as(path("good.cfg"));
+    load(path("good.cfg"));
+    window->refresh_title();
+    check("CheckBox_blink")->click();
+    window->refresh_title();
+    ASSERT_EQ(window->windowTitle(), caption + " (good.cfg*)");
+
+    load(path("missing.cfg"));
+    window->refresh_title();
+    EXPECT_EQ(window->windowTitle(), caption + " (good.cfg*)");
+    check("CheckBox_blink")->click();
+    window->refresh_title();
+    EXPECT_EQ(window->windowTitle(), caption + " (good.cfg)");
+}
+
 TEST_F(Main_window_files_test, loading_applies_lines_in_file_order_and_skips_the_rest)
 {
     QFile file(path("partial.cfg"));
