@@ -59,8 +59,6 @@ public:
 
     static constexpr int countdown_seconds = 250;
     static constexpr int countdown_interval_ms = 1000;
-    // The repower waits let events through this often, so the window keeps answering.
-    static constexpr std::uint32_t responsive_slice_ms = 100;
     static constexpr int password_length = 4;
 
     explicit TForm_wel(Panel_window_services services, QWidget* parent = nullptr);

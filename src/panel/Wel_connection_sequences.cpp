@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
 #include <functional>
 
 namespace kw {
@@ -79,15 +78,12 @@ void TForm_wel::disconnect_sequence()
     Button_connect->setEnabled(true);
 }
 
-// Waits the whole span on the clock, letting events through between short slices.
+// One plain wait, then the events that arrived during it; nested sequences are
+// refused by the running flag, not by keeping events out.
 void TForm_wel::wait_letting_events(std::uint32_t ms)
 {
-    while (ms > 0) {
-        const std::uint32_t slice = std::min(ms, responsive_slice_ms);
-        services_.clock.sleep_ms(slice);
-        ms -= slice;
-        let_events_run();
-    }
+    services_.clock.sleep_ms(ms);
+    let_events_run();
 }
 
 } // namespace kw

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
-#include <numeric>
 
 namespace kw::test {
 namespace {
@@ -210,10 +209,7 @@ TEST_F(Wel, disconnect_resets_and_repowers_the_line_in_ten_one_second_steps)
     clock.clear_waits();
     window->Button_disconnectClick();
     EXPECT_EQ(new_log(), disconnect_log());
-    const auto waits = long_waits();
-    EXPECT_EQ(std::accumulate(waits.begin(), waits.end(), 0u), 10000u);
-    for (auto w : waits)
-        EXPECT_EQ(w, TForm_wel::responsive_slice_ms);
+    EXPECT_EQ(long_waits(), std::vector<std::uint32_t>(10, 1000)) << "ten one-second waits";
     EXPECT_TRUE(model->line_powered());
     EXPECT_EQ(model->line_voltage(), (std::array<std::uint8_t, 2>{250, 250}));
     EXPECT_FALSE(model->scan_lock());
