@@ -32,8 +32,8 @@ public:
     static constexpr int reset_seconds = 10;
     static constexpr std::uint32_t second_ms = 1000;
 
-    // Selects the panel's protocol version. debug_view (not owned, may be null) sees
-    // the module's exchanges.
+    // Selects the panel's protocol version. debug_view (not owned, may be null) is
+    // handed to each connection's accessor, which keeps it but writes nothing to it.
     Panel_connection(Hid_platform& platform, Clock& clock, Protocol_debug_view* debug_view, Hooks hooks);
     ~Panel_connection();
     Panel_connection(const Panel_connection&) = delete;
