@@ -221,6 +221,34 @@ TEST_F(Production_window_test, AUrOutsideTheAcceptedRangeStaysRed)
     EXPECT_EQ(devices.detector->word(address::UR), 600); // untouched
 }
 
+// The UR box is what the next start writes: after a write it must hold the value the
+// detector now has, not a reading taken before the write (or none at all).
+class Production_window_ur_write_test : public Production_window_fixture,
+                                        public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Production_window_ur_write_test, AWrittenUrStaysInTheUrBox)
+{
+    build_one();
+    clear_choices(*form);
+    form->CheckBox_read_config->setChecked(GetParam());
+    form->RadioButton_write_ur->setChecked(true);
+    form->CSpinEdit_ur->setValue(750);
+    auto run = stepped();
+    int passes = 0;
+    while (colour("Shape_ur_write") != lamp_colour::green && ++passes < 10)
+        run->pass();
+    ASSERT_EQ(colour("Shape_ur_write"), lamp_colour::green);
+    EXPECT_EQ(devices.detector->word(address::UR), 750);
+    EXPECT_EQ(devices.detector->word(address::URC), 750);
+    run->cycle();
+    run->update_1();
+    EXPECT_EQ(form->CSpinEdit_ur->value(), 750);
+    EXPECT_EQ(text("Edit_urc_dec"), "750");
+    EXPECT_EQ(form->production_plan().ur(), 750);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutConfigurationRead, Production_window_ur_write_test, ::testing::Bool());
+
 TEST_F(Production_window_test, WritingTheConfigurationTakesTheEditorsSettingsAsTheyStand)
 {
     build_one();

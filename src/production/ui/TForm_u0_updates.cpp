@@ -60,11 +60,15 @@ void TForm_u0::update_1(const Process_control& control)
     show_step(Shape_config_read, plan, S::read_config);
     show_step(Shape_config_write, plan, S::write_config);
 
-    for (const auto& [lamp, step] : {std::pair{Shape_ur_read, S::read_ur}, std::pair{Shape_ur_write, S::write_ur}}) {
-        if (show_step(lamp, plan, step) == Step_look::done) {
-            CSpinEdit_ur->setValue(config.UR);
-            Edit_urc_dec->setText(QString::number(config.URC));
-        }
+    if (show_step(Shape_ur_read, plan, S::read_ur) == Step_look::done) {
+        CSpinEdit_ur->setValue(config.UR);
+        Edit_urc_dec->setText(QString::number(config.URC));
+    }
+    // A UR write leaves the values read before it: show the value written to UR and URC,
+    // or the box would hand a stale UR to the next start.
+    if (show_step(Shape_ur_write, plan, S::write_ur) == Step_look::done) {
+        CSpinEdit_ur->setValue(plan.ur());
+        Edit_urc_dec->setText(QString::number(plan.ur()));
     }
 
     const Step_look flash = show_step(Shape_u0_flash_read, plan, S::read_u0_flash);
