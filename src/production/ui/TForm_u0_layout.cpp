@@ -83,6 +83,17 @@ QGroupBox* group(QWidget* parent)
     return box;
 }
 
+// The read / write / ignore choice of one step, with the lamps of the two steps beside it.
+void place_step_choice(QGridLayout* grid, QRadioButton* read, Lamp* read_lamp, QRadioButton* write, Lamp* write_lamp,
+                       QRadioButton* ignore)
+{
+    grid->addWidget(read, 2, 1);
+    grid->addWidget(read_lamp, 2, 2);
+    grid->addWidget(write, 3, 1);
+    grid->addWidget(write_lamp, 3, 2);
+    grid->addWidget(ignore, 4, 1);
+}
+
 QGridLayout* grid_of(QWidget* box)
 {
     return static_cast<QGridLayout*>(box->layout());
@@ -178,11 +189,8 @@ QWidget* TForm_u0::build_address(QWidget* parent)
     grid->addWidget(label("ADR", box), 0, 0);
     grid->addWidget(CSpinEdit_adr, 0, 1);
     grid->addWidget(CheckBox_increment_adr, 1, 1);
-    grid->addWidget(RadioButton_read_adr, 2, 1);
-    grid->addWidget(Shape_adr_read, 2, 2);
-    grid->addWidget(RadioButton_write_adr, 3, 1);
-    grid->addWidget(Shape_adr_write, 3, 2);
-    grid->addWidget(RadioButton_adr_ignore, 4, 1);
+    place_step_choice(grid, RadioButton_read_adr, Shape_adr_read, RadioButton_write_adr, Shape_adr_write,
+                      RadioButton_adr_ignore);
     return box;
 }
 
@@ -198,11 +206,8 @@ QWidget* TForm_u0::build_u0(QWidget* parent)
     Shape_u0_write = lamp("Shape_u0_write", box);
     grid->addWidget(label("U0", box), 0, 0);
     grid->addWidget(Edit_u0, 0, 1);
-    grid->addWidget(RadioButton_read_u0, 2, 1);
-    grid->addWidget(Shape_u0_read, 2, 2);
-    grid->addWidget(RadioButton_write_u0, 3, 1);
-    grid->addWidget(Shape_u0_write, 3, 2);
-    grid->addWidget(RadioButton_u0_ignore, 4, 1);
+    place_step_choice(grid, RadioButton_read_u0, Shape_u0_read, RadioButton_write_u0, Shape_u0_write,
+                      RadioButton_u0_ignore);
     return box;
 }
 
@@ -223,11 +228,8 @@ QWidget* TForm_u0::build_ur(QWidget* parent)
     grid->addWidget(CSpinEdit_ur, 0, 1);
     grid->addWidget(label("URc", box), 1, 0);
     grid->addWidget(Edit_urc_dec, 1, 1);
-    grid->addWidget(RadioButton_read_ur, 2, 1);
-    grid->addWidget(Shape_ur_read, 2, 2);
-    grid->addWidget(RadioButton_write_ur, 3, 1);
-    grid->addWidget(Shape_ur_write, 3, 2);
-    grid->addWidget(RadioButton_ur_ignore, 4, 1);
+    place_step_choice(grid, RadioButton_read_ur, Shape_ur_read, RadioButton_write_ur, Shape_ur_write,
+                      RadioButton_ur_ignore);
     value_edits[vt_URC_decimal] = Edit_urc_dec;
     return box;
 }
