@@ -1,6 +1,7 @@
 // The loop-module window's controls: the address check list with its menu on the
 // left, the commands, the TOV39 options and the log on the right, the status bar below.
 #include "app/Application.hpp"
+#include "app/Wrapping_buttons.hpp"
 #include "hid/Tov_options.hpp"
 #include "loopmodule/Tov_config.hpp"
 
@@ -38,9 +39,10 @@ QRadioButton* make_radio(const char* name, const char* text, QWidget* parent)
     return radio;
 }
 
+// The option captions are long: they wrap rather than run past the window's edge.
 QCheckBox* make_check(const char* name, const char* text, QWidget* parent)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+    auto* box = new Wrapping_check_box(QString::fromUtf8(text), parent);
     box->setObjectName(QString::fromUtf8(name));
     return box;
 }
