@@ -35,7 +35,8 @@ write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor an
 talk to the universal address. production without step options runs the production window's
 defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each
 new detector the previous address + 1, the first one too. Ctrl-C ends monitor and production
-after the current cycle.
+after the current cycle. On --virtual-time, production ends with exit status 1 when no further
+detector is finished within an hour of simulated time (the scene's line has run out).
 
 Examples:
   kestrel --simulate --virtual-time info

@@ -18,6 +18,9 @@ namespace kw::cli {
 
 namespace {
 
+// Simulated time after the last finished detector at which a run on the virtual clock gives up.
+constexpr std::int64_t simulated_idle_limit_ms = 3'600'000;
+
 // The steps of the production window when it opens: every "read" choice, and the
 // configuration read.
 Production_options with_window_defaults(Production_options o)
@@ -78,7 +81,9 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     Production_driver driver(control, devices.clock(), settings);
     Json detectors = Json::array();
     bool log_failed = false;
+    std::int64_t last_result_ms = devices.clock().now_ms();
     driver.on_result([&](const Detector_result& r) {
+        last_result_ms = devices.clock().now_ms();
         out.line(production_line(r));
         detectors.push_back(production_json(r));
         std::string message;
@@ -89,15 +94,25 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     });
     State_watch watch;
     const std::int64_t start_ms = devices.clock().now_ms();
+    bool idle = false;
     driver.on_pass([&](const Process_control& c) {
+        const std::int64_t now_ms = devices.clock().now_ms();
         if (const auto state = watch.change(c); state && !out.json())
-            out.warning(State_watch::line(devices.clock().now_ms() - start_ms, *state));
+            out.warning(State_watch::line(now_ms - start_ms, *state));
+        // A simulated line that has run out of detectors would keep the virtual clock
+        // spinning for ever: nobody is there to plug in the next one.
+        if (devices.options().virtual_time && now_ms - last_result_ms > simulated_idle_limit_ms && !idle) {
+            idle = true;
+            interrupt.request_stop();
+        }
     });
 
     const int finished = driver.run(interrupt.flag());
-    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted()}, {"detectors", detectors}};
+    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle}, {"detectors", detectors}};
     if (log_failed)
         return out.failure("kestrel: --log: the production log could not be written", body);
+    if (idle)
+        return out.failure("kestrel: production: no further detector came in an hour of simulated time", body);
     return out.success(body);
 }
 

@@ -37,6 +37,11 @@ Interrupt_guard::~Interrupt_guard()
     sigaction(SIGTERM, &saved_term, nullptr);
 }
 
+void Interrupt_guard::request_stop()
+{
+    interrupt_flag.store(true);
+}
+
 const std::atomic<bool>& Interrupt_guard::flag() const
 {
     return interrupt_flag;

@@ -16,6 +16,8 @@ public:
 
     const std::atomic<bool>& flag() const;
     bool interrupted() const { return flag().load(); }
+    // Ends the command after the current cycle, as Ctrl-C would.
+    void request_stop();
 };
 
 } // namespace kw::cli

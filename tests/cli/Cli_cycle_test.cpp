@@ -131,6 +131,17 @@ TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_inc
     EXPECT_NE(text.out.find("incomplete"), std::string::npos);
 }
 
+TEST_F(Cli_cycle, production_on_virtual_time_gives_up_when_the_line_has_no_more_detectors)
+{
+    const Kestrel_run run = run_kestrel(sim_args(line(), {"--json", "production", "--read-address", "--count", "5"}));
+    EXPECT_EQ(run.status, 1) << run.err;
+    const Json doc = run.json();
+    EXPECT_EQ(doc["ok"], false);
+    EXPECT_EQ(doc["error"], "kestrel: production: no further detector came in an hour of simulated time");
+    EXPECT_EQ(doc["finished"], 3);
+    EXPECT_EQ(doc["interrupted"], false);
+}
+
 TEST_F(Cli_cycle, interrupt_ends_after_the_current_cycle_with_exit_0)
 {
     struct Case {
