@@ -3,7 +3,7 @@
 # The one list of packages: the README's commands and CI both go through here.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   clang libclang-rt-dev                       # libFuzzer targets and sanitizer runtimes
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
