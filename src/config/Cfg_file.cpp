@@ -80,6 +80,7 @@ bool apply_cfg_line(Editor_model& model, std::string_view line)
     const Control_info* control = model.info(parts->name);
     if (!control || control->kind != parts->kind)
         return false;
+    Editor_model::Origin_scope origin(model, Value_origin::file);
     switch (control->kind) {
     case Control_kind::check_box:
     case Control_kind::radio_button: return model.set_checked(control->name, parts->value == cfg_format::value_true);

@@ -23,7 +23,8 @@ std::string write_cfg_text(const Editor_model& model);
 // Applies one line (without its line end): CKB/RAB tick or select on exactly "true"
 // and clear otherwise, CMB selects the item (0 when VALUE is not a decimal integer,
 // no selection outside the items), SPE sets the value (0 when not a decimal integer,
-// then brought into range). The control's rules run at once. False when skipped.
+// then brought into range). The control's rules run at once; what they set takes
+// the origin "file". False when skipped.
 bool apply_cfg_line(Editor_model& model, std::string_view line);
 
 // Applies every line in file order. CR LF, LF and a lone CR all end a line.

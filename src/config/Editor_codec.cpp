@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kw {
 namespace {
@@ -62,13 +65,6 @@ void decode_flags(Editor_model& model, std::uint16_t word, const Flag_control (&
         model.set_checked(c.name, Bit_operations::test_bit(word, c.bit) != c.inverted);
 }
 
-template <std::size_t N>
-void encode_flags(const Editor_model& model, std::uint16_t& word, const Flag_control (&controls)[N])
-{
-    for (const auto& c : controls)
-        Bit_operations::put_bit(word, c.bit, model.checked(c.name) != c.inverted);
-}
-
 void select_radio(Editor_model& model, bool first, const char* first_name, const char* second_name)
 {
     model.set_checked(first ? first_name : second_name, true);
@@ -94,6 +90,101 @@ std::uint8_t encoded_address(const Editor_model& model, const char* name)
     const int index = model.item_index(name);
     return std::uint8_t(index > 0 ? index : 0);
 }
+
+// How one control goes into a configuration: it writes only the bits or the field
+// it stands for.
+struct Control_encoder {
+    const char* name;
+    void (*put)(const Editor_model& model, const char* name, KRV58_flash_config& config);
+};
+
+template <std::size_t N>
+void put_flag(const Editor_model& model, const char* name, std::uint16_t& word, const Flag_control (&controls)[N])
+{
+    for (const auto& c : controls)
+        if (std::string_view(c.name) == name)
+            Bit_operations::put_bit(word, c.bit, model.checked(name) != c.inverted);
+}
+
+void put_F3_flag(const Editor_model& m, const char* n, KRV58_flash_config& c) { put_flag(m, n, c.F3, F3_controls); }
+void put_F4_flag(const Editor_model& m, const char* n, KRV58_flash_config& c) { put_flag(m, n, c.F4, F4_controls); }
+void put_F5_flag(const Editor_model& m, const char* n, KRV58_flash_config& c) { put_flag(m, n, c.F5, F5_controls); }
+
+void put_reset(const Editor_model& m, const char* n, KRV58_flash_config& c)
+{
+    Bit_operations::put_bit(c.F3, krv58::F3_bit::reset_1, m.checked(n));
+    Bit_operations::put_bit(c.F3, krv58::F3_bit::reset_2, m.checked(n));
+}
+
+void put_relay_NC(const Editor_model& m, const char* n, KRV58_flash_config& c)
+{
+    Bit_operations::put_bit(c.F3, krv58::F3_bit::relay_NC, m.checked(n));
+}
+
+void put_WZ_NC(const Editor_model& m, const char* n, KRV58_flash_config& c)
+{
+    Bit_operations::put_bit(c.F4, krv58::F4_bit::WZ_NC, m.checked(n));
+}
+
+// Exactly one mode bit: item 0 or no selection is mode A.
+void put_mode(const Editor_model& m, const char* n, KRV58_flash_config& c)
+{
+    const int mode = m.item_index(n);
+    for (int bit : mode_bits)
+        Bit_operations::clear_bit(c.F4, bit);
+    Bit_operations::set_bit(c.F4, mode_bits[(mode >= 1 && mode <= 2) ? mode : 0]);
+}
+
+// "100% (~10mA)" is the +10 mA bit alone; no selection stores no load either.
+void put_pwm(const Editor_model& m, const char* n, KRV58_flash_config& c)
+{
+    const int pwm = m.item_index(n);
+    const int stored = (pwm > 0 && pwm < krv58::pwm_choice_full) ? pwm : 0;
+    const auto field = std::uint16_t(krv58::F5_bit::pwm_mask << krv58::F5_bit::pwm_shift);
+    c.F5 = std::uint16_t((c.F5 & ~field) | (stored << krv58::F5_bit::pwm_shift));
+}
+
+void put_A1(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.A1 = encoded_address(m, n); }
+void put_A2(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.A2 = encoded_address(m, n); }
+void put_ANS(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.ANS = std::uint16_t(m.value(n)); }
+void put_ALM(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.ALM = std::uint16_t(m.value(n)); }
+void put_HC(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.HC = std::uint16_t(m.value(n)); }
+void put_ST(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.ST = std::uint16_t(m.value(n)); }
+void put_SP(const Editor_model& m, const char* n, KRV58_flash_config& c) { c.SP = SP_of_profile_index(m.item_index(n)); }
+
+const std::vector<Control_encoder>& control_encoders()
+{
+    static const std::vector<Control_encoder> all = [] {
+        std::vector<Control_encoder> v;
+        for (const auto& c : F3_controls)
+            v.push_back({c.name, put_F3_flag});
+        v.push_back({"RadioButton_reset", put_reset});
+        v.push_back({"RadioButton_NC", put_relay_NC});
+        for (const auto& c : F4_controls)
+            v.push_back({c.name, put_F4_flag});
+        v.push_back({"RadioButton_WZ_NC", put_WZ_NC});
+        v.push_back({"ComboBox_mode", put_mode});
+        for (const auto& c : F5_controls)
+            v.push_back({c.name, put_F5_flag});
+        v.push_back({"ComboBox_PWM", put_pwm});
+        v.push_back({"ComboBox_address_1", put_A1});
+        v.push_back({"ComboBox_address_2", put_A2});
+        v.push_back({"CSpinEdit_rop_ans", put_ANS});
+        v.push_back({"CSpinEdit_rop_alm", put_ALM});
+        v.push_back({"CSpinEdit_hc", put_HC});
+        v.push_back({"CSpinEdit_st", put_ST});
+        v.push_back({"ComboBox_smoke_profile", put_SP});
+        return v;
+    }();
+    return all;
+}
+
+// The radio buttons whose state the encoding reads through their group's partner.
+constexpr std::pair<const char*, const char*> radio_partners[] = {
+    {"RadioButton_lock", "RadioButton_reset"},
+    {"RadioButton_NO", "RadioButton_NC"},
+    {"RadioButton_WZ_NO", "RadioButton_WZ_NC"},
+};
 
 } // namespace
 
@@ -123,6 +214,7 @@ std::uint16_t SP_of_profile_index(int index)
 void decode_config(Editor_model& model, const KRV58_flash_config& config)
 {
     Editor_model::Batch batch(model);
+    Editor_model::Origin_scope origin(model, Value_origin::detector);
 
     decode_flags(model, config.F3, F3_controls);
     const bool resettable = Bit_operations::test_bit(config.F3, krv58::F3_bit::reset_1)
@@ -160,34 +252,30 @@ void decode_config(Editor_model& model, const KRV58_flash_config& config)
 
 KRV58_flash_config encode_config(const Editor_model& model)
 {
-    KRV58_flash_config config;
+    return encode_config_over(model, KRV58_flash_config{}, [](std::string_view) { return true; });
+}
 
-    encode_flags(model, config.F3, F3_controls);
-    const bool resettable = model.checked("RadioButton_reset");
-    Bit_operations::put_bit(config.F3, krv58::F3_bit::reset_1, resettable);
-    Bit_operations::put_bit(config.F3, krv58::F3_bit::reset_2, resettable);
-    Bit_operations::put_bit(config.F3, krv58::F3_bit::relay_NC, model.checked("RadioButton_NC"));
-
-    encode_flags(model, config.F4, F4_controls);
-    Bit_operations::put_bit(config.F4, krv58::F4_bit::WZ_NC, model.checked("RadioButton_WZ_NC"));
-    const int mode = model.item_index("ComboBox_mode");
-    Bit_operations::set_bit(config.F4, mode_bits[(mode >= 1 && mode <= 2) ? mode : 0]);
-
-    encode_flags(model, config.F5, F5_controls);
-    // "100% (~10mA)" is the +10 mA bit alone; no selection stores no load either.
-    const int pwm = model.item_index("ComboBox_PWM");
-    if (pwm > 0 && pwm < krv58::pwm_choice_full)
-        config.F5 = std::uint16_t(config.F5 | (pwm << krv58::F5_bit::pwm_shift));
-
-    config.A1 = encoded_address(model, "ComboBox_address_1");
-    config.A2 = encoded_address(model, "ComboBox_address_2");
-
-    config.ANS = std::uint16_t(model.value("CSpinEdit_rop_ans"));
-    config.ALM = std::uint16_t(model.value("CSpinEdit_rop_alm"));
-    config.HC = std::uint16_t(model.value("CSpinEdit_hc"));
-    config.ST = std::uint16_t(model.value("CSpinEdit_st"));
-    config.SP = SP_of_profile_index(model.item_index("ComboBox_smoke_profile"));
+KRV58_flash_config encode_config_over(const Editor_model& model, const KRV58_flash_config& base,
+                                      const std::function<bool(std::string_view name)>& take)
+{
+    KRV58_flash_config config = base;
+    for (const auto& e : control_encoders())
+        if (take(e.name))
+            e.put(model, e.name, config);
     return config;
+}
+
+const std::vector<std::string_view>& encoded_controls()
+{
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v;
+        for (const auto& e : control_encoders())
+            v.emplace_back(e.name);
+        for (const auto& [partner, encoded] : radio_partners)
+            v.emplace_back(partner);
+        return v;
+    }();
+    return names;
 }
 
 } // namespace kw

@@ -57,6 +57,7 @@ Editor_model::Editor_model()
         s.value = c.value;
         states_.push_back(s);
     }
+    origins_.assign(states_.size(), Value_origin::start_up);
     for (auto name : {edit_code, edit_code2, edit_code3})
         texts_.emplace_back(std::string(name), "0x0000");
     // Auto CMPL starts ticked, so the CMPL spin edit starts disabled.
@@ -101,6 +102,12 @@ std::string Editor_model::item_text(std::string_view name) const
     return c->items[i];
 }
 
+Value_origin Editor_model::origin(std::string_view name) const
+{
+    const int i = index_of(name);
+    return i < 0 ? Value_origin::start_up : origins_[std::size_t(i)];
+}
+
 const std::string& Editor_model::text(std::string_view name) const
 {
     for (const auto& [n, t] : texts_)
@@ -139,6 +146,7 @@ bool Editor_model::set_checked(std::string_view name, bool checked)
     Control_state next = states_[i];
     next.checked = checked;
     store(i, next);
+    origins_[std::size_t(i)] = current_origin_;
     if (c.kind == Control_kind::radio_button) {
         if (checked) {
             const auto& all = editor_controls();
@@ -147,6 +155,7 @@ bool Editor_model::set_checked(std::string_view name, bool checked)
                     Control_state other = states_[j];
                     other.checked = false;
                     store(j, other);
+                    origins_[std::size_t(j)] = current_origin_;
                 }
             }
         }
@@ -165,6 +174,7 @@ bool Editor_model::set_item_index(std::string_view name, int index)
     Control_state next = states_[i];
     next.item_index = (index >= 0 && index < int(editor_controls()[i].items.size())) ? index : -1;
     store(i, next);
+    origins_[std::size_t(i)] = current_origin_;
     run_combo_rule(name);
     return true;
 }
@@ -179,6 +189,7 @@ bool Editor_model::set_value(std::string_view name, long value)
     Control_state next = states_[i];
     next.value = std::clamp(value, c.minimum, c.maximum);
     store(i, next);
+    origins_[std::size_t(i)] = current_origin_;
     return true;
 }
 
@@ -243,8 +254,8 @@ void Editor_model::run_combo_rule(std::string_view name)
         if (item_index(name) > 0)
             set_checked("CheckBox_alarm_add_10m", true);
     } else if (name == "ComboBox_address_1_3" || name == "ComboBox_address_2_3") {
-        set_item_index("ComboBox_address_1", item_index("ComboBox_address_1_3"));
-        set_item_index("ComboBox_address_2", item_index("ComboBox_address_2_3"));
+        copy_item("ComboBox_address_1_3", "ComboBox_address_1");
+        copy_item("ComboBox_address_2_3", "ComboBox_address_2");
     }
 }
 
@@ -252,11 +263,13 @@ void Editor_model::run_combo_rule(std::string_view name)
 
 void Editor_model::copy_checked(std::string_view from, std::string_view to)
 {
+    Origin_scope scope(*this, origin(from));
     set_checked(to, checked(from));
 }
 
 void Editor_model::copy_item(std::string_view from, std::string_view to)
 {
+    Origin_scope scope(*this, origin(from));
     set_item_index(to, item_index(from));
 }
 
@@ -293,6 +306,7 @@ void Editor_model::show_addresses_on_address_page()
         Control_state next = states_[i];
         next.item_index = item_index(from);
         store(i, next);
+        origins_[std::size_t(i)] = origin(from);
     }
 }
 
@@ -307,6 +321,8 @@ void Editor_model::set_configuration_page_enabled(bool enabled)
 
 void Editor_model::advance_primary_address()
 {
+    // The next address is worked out from the current one: it keeps that one's origin.
+    Origin_scope scope(*this, origin("ComboBox_address_1"));
     set_item_index("ComboBox_address_1", item_index("ComboBox_address_1") + 1);
 }
 

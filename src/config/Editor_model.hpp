@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/Editor_controls.hpp"
@@ -17,6 +18,15 @@ struct Control_state {
     bool operator==(const Control_state&) const = default;
 };
 
+// Where a control's value came from. A write may send only values that came from a
+// detector or from the user; a start-up placeholder never reaches a detector.
+enum class Value_origin {
+    start_up, // the value the window starts with
+    detector, // decoded from a configuration read
+    file,     // set by a line of a loaded .cfg file
+    user,     // edited by the user (the default for every setter)
+};
+
 // The main window's editor state without any toolkit, keyed by component name
 // (see editor_controls()). Every setter runs the rules tied to that control at
 // once, whoever calls it (a click, code, a .cfg line):
@@ -30,6 +40,11 @@ struct Control_state {
 //    into the advanced page.
 // Listeners hear the name of every control whose state changed, once per name,
 // after the whole chain of rules has run.
+//
+// Each value also keeps its origin: a setter marks its control (and what the
+// control's rules set in turn) with the origin of the Origin_scope around it, or
+// "user" outside any; selecting a radio button marks its whole group, since that
+// settles the group. Copies between pages carry the origin of the value copied.
 class Editor_model {
 public:
     using Listener = std::function<void(const std::string& name)>;
@@ -54,6 +69,8 @@ public:
     std::string item_text(std::string_view name) const; // text of the selected item, "" for none
     Control_state state(std::string_view name) const;
     const std::string& text(std::string_view name) const;
+    // Start-up for unknown names.
+    Value_origin origin(std::string_view name) const;
 
     // --- setting: false for an unknown name or a control of another kind ------------
     bool set_checked(std::string_view name, bool checked);    // check boxes and radio buttons
@@ -83,6 +100,21 @@ public:
     int subscribe(Listener listener); // returns an id for unsubscribe
     void unsubscribe(int id);
 
+    // Values set while it lives take this origin (decode: detector, .cfg lines: file).
+    class Origin_scope {
+    public:
+        Origin_scope(Editor_model& model, Value_origin origin)
+            : model_(model), previous_(std::exchange(model.current_origin_, origin))
+        {
+        }
+        ~Origin_scope() { model_.current_origin_ = previous_; }
+        Origin_scope(const Origin_scope&) = delete;
+        Origin_scope& operator=(const Origin_scope&) = delete;
+    private:
+        Editor_model& model_;
+        Value_origin previous_;
+    };
+
     // Holds notifications back until the outermost batch ends (decode, file load).
     class Batch {
     public:
@@ -108,6 +140,8 @@ private:
     void copy_item(std::string_view from, std::string_view to);
 
     std::vector<Control_state> states_; // parallel to editor_controls()
+    std::vector<Value_origin> origins_; // likewise
+    Value_origin current_origin_ = Value_origin::user;
     std::vector<std::pair<std::string, std::string>> texts_;
     std::vector<std::pair<int, Listener>> listeners_;
     std::vector<std::string> pending_;
