@@ -139,8 +139,8 @@ private:
 
     // commands (Main_window_commands.cpp)
     void read_detector(Detector_session& session);
-    void write_detector(Detector_session& session);
-    bool write_page(Detector_session& session); // merges the page shown into what was read
+    void write_detector(Detector_session& session, Editor_page page);
+    bool write_page(Detector_session& session, Editor_page page); // merges the page into what was read
     void show_temperatures(Detector_session& session);
     void show_dirt(Detector_session& session);
     bool detector_answers(Detector_session& session, const char* label);

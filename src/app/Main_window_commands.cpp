@@ -8,6 +8,7 @@
 #include "app/Widget_progress.hpp"
 #include "config/Detector_session.hpp"
 #include "config/Editor_codec.hpp"
+#include "config/Editor_unset_settings.hpp"
 #include "platform/Clock.hpp"
 
 #include <QCoreApplication>
@@ -23,6 +24,31 @@ namespace {
 QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// The write refused: the page still shows values that came neither from a detector
+// nor from the user.
+QString unset_page_text(Editor_page page, const std::vector<std::string>& unset)
+{
+    QString text = utf8("Nie wysłano konfiguracji do czujki. Tych ustawień nie odczytano z czujki, nie wczytano "
+                        "z pliku ani nie ustawiono:");
+    for (const std::string& name : unset)
+        text += QStringLiteral("\n- ") + QString::fromStdString(name);
+    text += QLatin1Char('\n');
+    switch (page) {
+    case Editor_page::advanced:
+        text += utf8("Odczytaj konfigurację z czujki („Odczytaj z KRV58”) albo wczytaj plik („Odczytaj z "
+                     "pliku...”) i wyślij ponownie.");
+        break;
+    case Editor_page::address:
+        text += utf8("Odczytaj konfigurację z czujki („Odczytaj z KRV58”) albo wybierz oba adresy i wyślij "
+                     "ponownie.");
+        break;
+    default:
+        text += utf8("Odczytaj konfigurację z czujki („Odczytaj z KRV58”) i wyślij ponownie.");
+        break;
+    }
+    return text;
 }
 
 void paint_text(QLabel* label, const QString& text, const QColor& colour)
@@ -197,29 +223,43 @@ void TForm_main::show_dirt(Detector_session& session)
 void TForm_main::Button_write_krv58Click()
 {
     run_command(write_progress_max, true, [this](Detector_session& session, bool) {
+        // Checked before anything is sent: a start-up placeholder never reaches a detector.
+        const Editor_page page = current_page();
+        if (const auto unset = unset_settings(model_, page); !unset.empty()) {
+            services_.dialogs.message(unset_page_text(page, unset));
+            return;
+        }
         const bool opened = session.open();
         Label_progress->setText(QStringLiteral("Zapis: komunikacja z donglem USB"));
         if (!opened)
             services_.dialogs.message(QString::fromStdString(session.error()));
         else if (detector_answers(session, "Zapis: komunikacja z czujką KRV58"))
-            write_detector(session);
+            write_detector(session, page);
     });
 }
 
 // A verification failure accepted under ignore_crc passes here without a word.
-void TForm_main::write_detector(Detector_session& session)
+void TForm_main::write_detector(Detector_session& session, Editor_page page)
 {
     Widget_progress progress(ProgressBar, Label_progress);
     session.set_progress(&progress);
-    const bool written = session.read_config() && write_page(session);
+    const bool read = session.read_config();
+    // Again now: a control changed while the read let events run may have brought a
+    // placeholder in (an address-page change copies both of its addresses).
+    const auto unset = unset_settings(model_, page);
+    const bool written = read && unset.empty() && write_page(session, page);
     session.set_progress(nullptr);
-    if (!written)
+    if (read && !unset.empty())
+        services_.dialogs.message(unset_page_text(page, unset));
+    else if (!written)
         services_.dialogs.message(QString::fromStdString(session.error()));
 }
 
-bool TForm_main::write_page(Detector_session& session)
+// The page is the one checked when the command began: another page chosen while the
+// command lets events run may hold values that were never read.
+bool TForm_main::write_page(Detector_session& session, Editor_page page)
 {
-    switch (current_page()) {
+    switch (page) {
     case Editor_page::advanced:
         return session.write_config(encode_config(model_));
     case Editor_page::address: {

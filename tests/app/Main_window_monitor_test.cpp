@@ -1,6 +1,7 @@
 // The connection monitor on the main window: blinking lamps, the on-connect actions
 // when a detector is plugged in, and the buttons that stop and restart it.
 #include "Main_window_fixture.hpp"
+#include "config/Cfg_file.hpp"
 #include "app/Panel_access_provider.hpp"
 #include "sim/Sim_direct_bootloader.hpp"
 
@@ -95,6 +96,8 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
         open();
         unplug_detector();
         window->show_page(Editor_page::advanced);
+        // The settings to send: a whole file, then the address edited.
+        read_cfg_text(window->editor(), write_cfg_text(Editor_model{}));
         window->editor().set_item_index("ComboBox_address_1", 9);
         window->editor().set_checked(c.choice, true);
         ASSERT_TRUE(serve_passes(2));
@@ -105,6 +108,23 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
         EXPECT_EQ(devices.detector->erase_count(0x1040) > 0, c.writes);
         EXPECT_EQ(devices.detector->word(0x1042) == 9, c.writes);
     }
+}
+
+TEST_F(Main_window_monitor_test, sending_on_connect_with_nothing_read_or_loaded_is_refused_and_monitoring_goes_on)
+{
+    open();
+    unplug_detector();
+    window->show_page(Editor_page::advanced);
+    window->editor().set_checked("RadioButton_send_on_connect", true);
+    ASSERT_TRUE(serve_passes(2));
+    QSignalSpy finished(window.get(), &TForm_main::command_finished);
+    plug_detector();
+    ASSERT_TRUE(serve_until([&] { return finished.count() == 1; }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Nie wysłano konfiguracji do czujki.")));
+    EXPECT_EQ(devices.detector->erase_count(0x1040), 0u);
+    ASSERT_NE(window->runner(), nullptr);
+    EXPECT_TRUE(serve_passes(2)) << "the monitor runs again";
 }
 
 TEST_F(Main_window_monitor_test, the_address_page_only_moves_the_address_on_connect)

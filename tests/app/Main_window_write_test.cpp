@@ -1,7 +1,10 @@
 // The write command: the page shown decides what is merged into the configuration
 // read from the detector before it is written back.
 #include "Main_window_fixture.hpp"
+#include "config/Cfg_file.hpp"
 #include "sim/Detector_factory.hpp"
+
+#include <QFile>
 
 namespace kw::test {
 namespace {
@@ -103,6 +106,7 @@ TEST_F(Main_window_test, write_failures_show_the_procedures_text)
         dialogs.messages.clear();
         open(c.scene);
         window->show_page(Editor_page::advanced);
+        read_cfg_text(window->editor(), write_cfg_text(Editor_model{})); // a whole file: every setting named
         write();
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith(c.message)) << dialogs.messages[0].toStdString();
@@ -111,6 +115,83 @@ TEST_F(Main_window_test, write_failures_show_the_procedures_text)
     }
     // A read that fails its CRC writes nothing.
     EXPECT_EQ(devices.detector->erase_count(0x1040), 0u);
+}
+
+// Nothing but what came from a detector or from the user reaches a detector: a page
+// still showing start-up placeholders is not written, and nothing at all is sent.
+TEST_F(Main_window_test, a_page_never_read_or_loaded_is_not_written)
+{
+    QTemporaryDir files;
+    const QString hc_only = files.filePath(QStringLiteral("hc.cfg"));
+    {
+        QFile f(hc_only);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SPE#CSpinEdit_hc$V=42\r\n");
+    }
+    struct Case {
+        const char* what;
+        Editor_page page;
+        std::function<void()> before;
+        QStringList named;     // in the message
+        QStringList not_named; // not in it
+    };
+    const Case cases[] = {
+        {"configuration page before any read", Editor_page::configuration, [] {},
+         {"1. Optyczna (wykrywanie dymu)", "4. Termiczna (wykrywanie wzrostu temperatury)", "7. Adres podstawowy",
+          "8. Adres dodatkowy"},
+         {}},
+        {"advanced page never read nor loaded", Editor_page::advanced, [] {},
+         {"1. Optyczna (wykrywanie dymu - sensor aktywny)", "21. Adres podstawowy", "26. HC"},
+         {}},
+        {"advanced page with a file naming one setting", Editor_page::advanced,
+         [&] {
+             dialogs.file_answers.push_back(hc_only);
+             window->Button_openClick();
+         },
+         {"4. Termiczna (wykrywanie wzrostu i przekroczenia temperatury - sensor aktywny)", "22. Adres dodatkowy"},
+         {"26. HC"}},
+        {"address page with one address chosen", Editor_page::address,
+         [&] { combo("ComboBox_address_1_3")->setCurrentIndex(7); }, {"2. Adres ROP"}, {"1. Adres czujki"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.messages.clear();
+        ui_uses.clear();
+        open(healthy_scene(), {}, false);
+        window->show_page(c.page);
+        c.before();
+        write();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString& message = dialogs.messages[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Nie wysłano konfiguracji do czujki."))) << message.toStdString();
+        for (const QString& name : c.named)
+            EXPECT_TRUE(message.contains(QStringLiteral("\n- ") + name + QLatin1Char('\n'))) << name.toStdString();
+        for (const QString& name : c.not_named)
+            EXPECT_FALSE(message.contains(name)) << name.toStdString();
+        EXPECT_TRUE(ui_uses.empty()) << "the command opened no road";
+        EXPECT_EQ(devices.detector->erase_count(0x1040), 0u);
+        EXPECT_EQ(word(F3_address), factory::F3);
+        EXPECT_TRUE(find<QPushButton>("Button_write_krv58")->isEnabled());
+    }
+
+    // The same one-line file after a read: applied over the values read and written.
+    dialogs.messages.clear();
+    Detector_setup detector;
+    detector.words[0x1040] = seg_c_words(factory::F3, 11, 12, factory::F4, 10, 50, 150, 3, 0x0004, 10);
+    open(healthy_scene(detector));
+    window->show_page(Editor_page::advanced);
+    window->editor().set_checked("RadioButton_no_action", true);
+    read();
+    dialogs.file_answers.push_back(hc_only);
+    window->Button_openClick();
+    write();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(word(HC_address), 42);
+    EXPECT_EQ(word(F3_address), factory::F3);
+    EXPECT_EQ(word(A1_address), 11);
+    EXPECT_EQ(word(A2_address), 12);
+    EXPECT_EQ(word(SP_address), 150);
+    EXPECT_EQ(word(0x1050), 0x0004);
 }
 
 } // namespace
