@@ -1,6 +1,8 @@
 #pragma once
 #include "config/Editor_model.hpp"
+#include "config/KRV58_flash_config.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -8,11 +10,26 @@ namespace kw::cli {
 
 class Output;
 
-// A .cfg file loaded into the advanced page over its start-up state, as the main
-// window does on "Odczytaj z pliku...". Throws Usage_error when the file cannot be
-// read or holds no configuration line at all (so a wrong file never reaches a
-// detector); skipped lines are reported as a warning.
-std::unique_ptr<Editor_model> load_cfg_input(const std::string& path, Output& out);
+// A .cfg file named on the command line, read and checked before any device is touched.
+struct Cfg_input {
+    // Far beyond the 51 lines a configuration file has; anything larger is not one.
+    static constexpr std::size_t max_bytes = std::size_t(1) << 20;
+
+    std::string text; // the file as read, to be applied again over a detector's values
+    // The file loaded into the advanced page over its start-up state, as the main
+    // window does on "Odczytaj z pliku..." (the working options, CMPL among them).
+    std::unique_ptr<Editor_model> editor;
+};
+
+// Throws Usage_error when the file cannot be read, is too large, or holds no
+// configuration line at all (so a wrong file never reaches a detector); skipped
+// lines are reported as a warning.
+Cfg_input load_cfg_input(const std::string& path, Output& out);
+
+// The configuration a detector gave, with the file's settings put over it: only the
+// settings the file names change (and those their rules set with them, such as the
+// alarm current a load choice ticks); every other bit and field stays as read.
+KRV58_flash_config settings_over(const Cfg_input& file, const KRV58_flash_config& read);
 
 // Throws Usage_error unless path can be created or replaced (checked before a
 // device is touched; the file itself is written afterwards).

@@ -31,6 +31,13 @@ sent to a detector then).
   production      {"ok": true, "finished": n, "interrupted": b, "detectors": [one record each, with
                    "result": "ok", "incomplete" (taken out early) or "stopped" (Ctrl-C)]}
 
+write reads the detector first and changes only the settings the .cfg file names (with those
+their rules tie to them, such as the +10 mA alarm current a load choice ticks); every other
+setting keeps the detector's own value. production --write-config writes every setting of its
+file to each detector, so a file that does not name them all is refused (exit 2).
+panel scan, read and write end by resetting the loop, powering it again and restarting the
+panel's scanning; when a step of that fails, the command fails (exit 1) with that step's log
+line in "error", also after a read or write that succeeded (whose answer is then given too).
 write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
 talk to the universal address. production without step options runs the production window's
 defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each

@@ -8,7 +8,7 @@ namespace kw::cli {
 
 int command_cfg_decode(const Invocation& inv, Output& out)
 {
-    const auto editor = load_cfg_input(inv.file, out);
+    const auto editor = std::move(load_cfg_input(inv.file, out).editor);
     const KRV58_flash_config values = encode_config(*editor);
     out.line("Plik: " + inv.file);
     out.line("SEG_C");

@@ -5,7 +5,6 @@
 #include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
 #include "cli/Session_flows.hpp"
-#include "config/Editor_codec.hpp"
 #include "production/Process_control.hpp"
 
 namespace kw::cli {
@@ -63,13 +62,13 @@ int command_write(const Invocation& inv, Device_context& devices, Output& out)
     // A write cut off half way leaves the detector without a valid configuration:
     // Ctrl-C waits for it to end (a second Ctrl-C does not).
     const Interrupt_guard finish_the_write;
-    const auto editor = load_cfg_input(inv.file, out);
+    const Cfg_input file = load_cfg_input(inv.file, out);
     // The file's CMPL lines are the main window's CMPL after loading it; --cmpl wins.
-    const int cmpl = devices.options().cmpl_given ? devices.options().cmpl : editor->cmpl_setting();
+    const int cmpl = devices.options().cmpl_given ? devices.options().cmpl : file.editor->cmpl_setting();
     Dongle_exchange x(devices, cmpl, out);
     if (!x.session.open())
         return out.failure(x.session.error());
-    return write_flow(x.session, encode_config(*editor), out);
+    return write_flow(x.session, [&](const KRV58_flash_config& read) { return settings_over(file, read); }, out);
 }
 
 int command_set_address(const Invocation& inv, Device_context& devices, Output& out)

@@ -4,7 +4,6 @@
 #include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
 #include "cli/Session_flows.hpp"
-#include "config/Editor_codec.hpp"
 #include "memory/Panel_connection.hpp"
 #include "platform/Debug_log.hpp"
 
@@ -30,9 +29,9 @@ bool found_in_scan(const std::vector<int>& addresses, int address)
 
 int command_panel(const Invocation& inv, Device_context& devices, Output& out)
 {
-    std::unique_ptr<Editor_model> editor;
+    Cfg_input file;
     if (inv.command == Command::panel_write)
-        editor = load_cfg_input(inv.file, out);
+        file = load_cfg_input(inv.file, out);
 
     // Ctrl-C still gives the panel its line and its scanning back (a second one does not).
     const Interrupt_guard interrupt;
@@ -43,30 +42,35 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
                                log.push_back(line);
                                out.line(line);
                            }});
-    // Every way out ends the connection the way the panel window does, line reset included.
-    const auto finish = [&]() -> Json {
-        panel.disconnect();
-        return Json{{"addresses", panel.addresses()}, {"log", log}};
+    // Every way out ends the connection the way the panel window does, line reset
+    // included; a panel left unpowered or not scanning its loop fails the command.
+    const Flow_finish finish = [&]() -> Flow_end {
+        const Panel_connection::Ending ending = panel.disconnect();
+        Flow_end end{Json{{"addresses", panel.addresses()}, {"log", log}}};
+        if (ending == Panel_connection::Ending::ended || ending == Panel_connection::Ending::no_protocol)
+            end.failure = panel.failure();
+        return end;
     };
 
-    if (!panel.connect(inv.password)) {
-        const std::string failure = panel.failure();
-        return out.failure(failure, finish());
+    if (!panel.connect(inv.password))
+        return flow_failure(out, panel.failure(), finish);
+    if (inv.command == Command::panel_scan) {
+        const Flow_end end = finish();
+        return end.failure.empty() ? out.success(end.fields) : out.failure(end.failure, end.fields);
     }
-    if (inv.command == Command::panel_scan)
-        return out.success(finish());
     if (interrupt.interrupted())
-        return out.failure("interrupted", finish());
+        return flow_failure(out, "interrupted", finish);
 
     if (!found_in_scan(panel.addresses(), inv.panel_address))
-        return out.failure("address " + std::to_string(inv.panel_address) + " did not answer the loop scan",
-                           finish());
+        return flow_failure(out, "address " + std::to_string(inv.panel_address) + " did not answer the loop scan",
+                            finish);
     panel.select(inv.panel_address);
     Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc,
                              out.progress());
     if (inv.command == Command::panel_read)
         return read_flow(session, inv, out, finish);
-    return write_flow(session, encode_config(*editor), out, finish);
+    return write_flow(
+        session, [&](const KRV58_flash_config& read) { return settings_over(file, read); }, out, finish);
 }
 
 } // namespace kw::cli

@@ -6,6 +6,7 @@
 #include "cli/Output.hpp"
 #include "cli/Production_record.hpp"
 #include "cli/State_watch.hpp"
+#include "config/Editor_unset_settings.hpp"
 #include "production/Editor_config_encoder.hpp"
 #include "production/File_crc32.hpp"
 #include "production/Process_control.hpp"
@@ -29,6 +30,14 @@ Production_options with_window_defaults(Production_options o)
         return o;
     o.read_address = o.read_u0 = o.read_ur = o.read_u0_flash = o.read_t = o.read_config = true;
     return o;
+}
+
+std::string joined_names(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : "; ") + name;
+    return text;
 }
 
 Process_plan plan_of(const Production_options& o)
@@ -61,7 +70,12 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     std::unique_ptr<Editor_model> editor;
     std::unique_ptr<Editor_config_encoder> encoder;
     if (!o.write_config.empty()) {
-        editor = load_cfg_input(o.write_config, out);
+        editor = std::move(load_cfg_input(o.write_config, out).editor);
+        // Production writes every setting of the file to each detector, over nothing
+        // of the detector's own: a file that leaves some out would send placeholders.
+        if (const auto unset = unset_settings(*editor, Editor_page::advanced); !unset.empty())
+            throw Usage_error("--write-config: " + o.write_config + " does not name every setting; missing: "
+                              + joined_names(unset));
         encoder = std::make_unique<Editor_config_encoder>(*editor);
     }
     Production_log log;

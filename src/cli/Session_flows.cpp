@@ -39,9 +39,16 @@ void show_config(Output& out, const KRV58_flash_config& c)
     out.rows(crc_rows(c));
 }
 
-Json finished(const Flow_finish& finish)
+Flow_end ended(const Flow_finish& finish)
 {
-    return finish ? finish() : Json::object();
+    return finish ? finish() : Flow_end{};
+}
+
+std::string joined(const std::string& first, const std::string& second)
+{
+    if (first.empty())
+        return second;
+    return second.empty() ? first : first + "\n" + second;
 }
 
 // --save: the decoded settings with the working options of this run.
@@ -57,6 +64,12 @@ bool save_settings(Editor_model& editor, const Invocation& inv)
 
 } // namespace
 
+int flow_failure(Output& out, std::string text, const Flow_finish& finish)
+{
+    const Flow_end end = ended(finish);
+    return out.failure(joined(text, end.failure), end.fields);
+}
+
 std::unique_ptr<MSP430_bootloader> make_dongle_accessor(Device_context& devices, int cmpl)
 {
     auto accessor = std::make_unique<MSP430_bootloader_USB>(devices.platform(), devices.clock(), cmpl);
@@ -67,7 +80,7 @@ std::unique_ptr<MSP430_bootloader> make_dongle_accessor(Device_context& devices,
 int read_flow(Detector_session& session, const Invocation& inv, Output& out, const Flow_finish& finish)
 {
     if (!session.identify() || !session.read_config())
-        return out.failure(session.error(), finished(finish));
+        return flow_failure(out, session.error(), finish);
     const KRV58_flash_config config = session.procedures().config();
     Editor_model editor;
     decode_config(editor, config);
@@ -86,7 +99,8 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     if (t.read && !t.plausible)
         out.warning(session_text::bad_temperature);
 
-    Json body = finished(finish);
+    const Flow_end end = ended(finish);
+    Json body = end.fields;
     body["config"] = full_config_json(config);
     body["crc"] = crc_json(config);
     body["settings"] = settings_json(editor);
@@ -95,29 +109,37 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     body["detector"] = Json{{"info", session.info()}, {"value", session.value()}, {"code", session.code_text()}};
     if (!inv.file.empty()) {
         if (!save_settings(editor, inv))
-            return out.failure("kestrel: " + inv.file + ": cannot be written", body);
+            return out.failure(joined("kestrel: " + inv.file + ": cannot be written", end.failure), body);
         out.line("Zapisano: " + inv.file);
         body["saved"] = inv.file;
     }
+    // The read itself went well: its answer stands beside the failure.
+    if (!end.failure.empty())
+        return out.failure(end.failure, body);
     return out.success(body);
 }
 
-int write_flow(Detector_session& session, const KRV58_flash_config& values, Output& out,
+int write_flow(Detector_session& session, const Settings_over_read& settings, Output& out,
                const Flow_finish& finish)
 {
-    if (!session.identify() || !session.read_config() || !session.write_config(values))
-        return out.failure(session.error(), finished(finish));
+    if (!session.identify() || !session.read_config()
+        || !session.write_config(settings(session.procedures().config())))
+        return flow_failure(out, session.error(), finish);
     const KRV58_flash_config& written = session.procedures().config();
     out.rows({{"Kod programu", session.code_text()}});
     out.line("SEG_C");
     out.rows(SEG_C_rows(written), "  ");
     out.line("OK");
-    Json body = finished(finish);
+    const Flow_end end = ended(finish);
+    Json body = end.fields;
     body["config"] = SEG_C_json(written);
     if (!session.warning().empty()) {
         out.warning(session.warning());
         body["warning"] = session.warning();
     }
+    // The write itself was verified: its answer stands beside the failure.
+    if (!end.failure.empty())
+        return out.failure(end.failure, body);
     return out.success(body);
 }
 

@@ -18,17 +18,33 @@ class Device_context;
 // the detector address of --address.
 std::unique_ptr<MSP430_bootloader> make_dongle_accessor(Device_context& devices, int cmpl);
 
-// Runs once the exchange with the detector is over, before the answer goes out;
-// its fields join the JSON answer (the panel road disconnects and adds its log).
-using Flow_finish = std::function<Json()>;
+// What ending the road gave: fields for the JSON answer (the panel road's log), and
+// the text of a failure to end it (empty when it ended well).
+struct Flow_end {
+    Json fields = Json::object();
+    std::string failure;
+};
+
+// Runs once the exchange with the detector is over, before the answer goes out (the
+// panel road disconnects). A failure there fails the command whatever the exchange
+// gave: the answer then carries both.
+using Flow_finish = std::function<Flow_end()>;
+
+// The command's failure after ending the road: the exchange's text (taken by value:
+// ending the road may change where it came from), and the road's own failure on the
+// next line when it had one.
+int flow_failure(Output& out, std::string text, const Flow_finish& finish);
+
+// The configuration to write, given the one just read from the detector.
+using Settings_over_read = std::function<KRV58_flash_config(const KRV58_flash_config& read)>;
 
 // The main window's read after the road is open: identity, configuration,
 // temperatures, dirt level; --save writes the decoded settings.
 int read_flow(Detector_session& session, const Invocation& inv, Output& out, const Flow_finish& finish = {});
 
-// The main window's write from the advanced page: identity, configuration read,
-// the values merged and written with verification.
-int write_flow(Detector_session& session, const KRV58_flash_config& values, Output& out,
+// The write of a .cfg file: identity, configuration read, the file's settings put
+// over what was read, written with verification.
+int write_flow(Detector_session& session, const Settings_over_read& settings, Output& out,
                const Flow_finish& finish = {});
 
 } // namespace kw::cli

@@ -121,10 +121,8 @@ bool Panel_connection::reset_line(USB_protocol& protocol)
 {
     log(wel_text::module_ok);
     log(wel_text::resetting_line);
-    if (!protocol.set_line_voltage(line_off, line_off)) {
-        log(wel_text::reset_failed);
-        return false;
-    }
+    if (!protocol.set_line_voltage(line_off, line_off))
+        return fail(wel_text::reset_failed);
     log(wel_text::reset_ok);
     log(wel_text::waiting_for_power);
     for (int n = 1; n <= reset_seconds; ++n) {
@@ -135,10 +133,8 @@ bool Panel_connection::reset_line(USB_protocol& protocol)
             clock_.sleep_ms(second_ms);
     }
     log(wel_text::powering);
-    if (!protocol.set_line_voltage(line_default, line_default)) {
-        log(wel_text::power_failed);
-        return false;
-    }
+    if (!protocol.set_line_voltage(line_default, line_default))
+        return fail(wel_text::power_failed);
     log(wel_text::power_ok);
     return true;
 }
@@ -146,22 +142,29 @@ bool Panel_connection::reset_line(USB_protocol& protocol)
 bool Panel_connection::restart_scan(USB_protocol& protocol)
 {
     log(wel_text::restarting_scan);
-    const bool started = protocol.start_scan(scan_argument);
-    log(started ? wel_text::restart_ok : wel_text::restart_failed);
-    return started;
+    if (!protocol.start_scan(scan_argument))
+        return fail(wel_text::restart_failed);
+    log(wel_text::restart_ok);
+    return true;
 }
 
 Panel_connection::Ending Panel_connection::disconnect()
 {
     if (!accessor_)
         return Ending::nothing;
+    failure_.clear();
     USB_protocol* protocol = accessor_->protocol();
     if (!protocol) {
-        log(wel_text::no_protocol);
+        fail(wel_text::no_protocol);
         return Ending::no_protocol;
     }
     log(wel_text::searching);
-    const bool restarted = protocol->open_module() && reset_line(*protocol) && restart_scan(*protocol);
+    // The window's sequence logs nothing when the module does not open again; the
+    // failure still has to say why the panel was left as it was.
+    const bool opened = protocol->open_module();
+    if (!opened)
+        failure_ = wel_text::module_error;
+    const bool restarted = opened && reset_line(*protocol) && restart_scan(*protocol);
     accessor_.reset();
     connected_ = locked_ = false;
     return restarted ? Ending::scan_restarted : Ending::ended;

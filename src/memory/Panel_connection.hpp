@@ -50,6 +50,10 @@ public:
     // whose scan result could not be read (which the panel must not be left in).
     bool has_connection() const { return accessor_ != nullptr; }
     const std::vector<int>& addresses() const { return addresses_; }
+    // What went wrong in the last connect or disconnect: the log line of the step that
+    // failed ("Błąd podczas komunikacji z LNK36" when the module did not open again
+    // for the disconnect, which logs nothing of its own). Empty after a disconnect
+    // that restarted the panel's scanning.
     const std::string& failure() const { return failure_; }
 
     // Reads and writes go to this loop address from now on.
@@ -63,7 +67,8 @@ public:
         scan_restarted, // the connection is gone and the panel scans its loop again
     };
     // Resets the line, powers it again and restarts the panel's scanning; about ten
-    // seconds.
+    // seconds. Anything but scan_restarted (or nothing) leaves the panel's loop
+    // unpowered or its scanning locked: failure() tells which step failed.
     Ending disconnect();
 
 private:

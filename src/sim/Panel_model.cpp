@@ -186,11 +186,24 @@ Panel_fault Panel_model::draw_fault()
     return Panel_fault::none;
 }
 
+// The scene's "refuse" fault: the n-th frame of a command letter is turned down.
+bool Panel_model::refused_letter(const Sim_payload& report)
+{
+    const auto frame = Frame_view::parse(report);
+    if (!frame || !expected_letter_data(frame->code))
+        return false;
+    const std::uint64_t n = ++letter_frames_[frame->code];
+    const auto it = setup_.faults.refuse.find(char(frame->code));
+    return it != setup_.faults.refuse.end() && it->second == n;
+}
+
 std::vector<Sim_input_report> Panel_model::handle_output(const Sim_payload& report, std::int64_t now_us)
 {
     std::lock_guard lock(mutex_);
     ++reports_;
     requests_.push_back(report);
+    if (refused_letter(report))
+        return {{now_us, refusal()}};
     const Panel_fault fault = draw_fault();
     if (fault == Panel_fault::no_answer)
         return {};

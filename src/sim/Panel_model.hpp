@@ -66,6 +66,7 @@ private:
     struct Frame_view;
 
     Panel_fault draw_fault();
+    bool refused_letter(const Sim_payload& report); // mutex held
     std::optional<Sim_payload> execute(const Sim_payload& report, std::int64_t now_us);
     std::optional<Sim_payload> numeric_code(const Frame_view& frame);
     std::optional<Sim_payload> letter(const Frame_view& frame, std::int64_t now_us);
@@ -77,6 +78,7 @@ private:
     Scene_panel setup_;
     std::map<int, std::shared_ptr<Detector_model>> loop_;
     std::map<std::uint64_t, Panel_fault> forced_;
+    std::map<std::uint8_t, std::uint64_t> letter_frames_; // frames seen per command letter
     std::mt19937_64 random_;
     std::vector<Sim_payload> requests_;
     std::uint64_t reports_ = 0;

@@ -14,6 +14,10 @@ struct Scene_panel_faults {
     double bad_crc = 0.0;   // CRC-16 of the reply corrupted
     double wrong_letter = 0.0;
     double reply_aa = 0.0;  // reply frame starting 0xAA
+    // Command letter -> n: the n-th frame with that letter (counting from 1) is
+    // refused with a 0xAA reply and not carried out ({'v', 2}: the second line-voltage
+    // command).
+    std::map<char, std::uint64_t> refuse;
 };
 
 // The panel module (LNK36) part of a scene.

@@ -1,6 +1,8 @@
 #include "sim/Scene_parse.hpp"
 
 #include <cctype>
+#include <cstdint>
+#include <string_view>
 
 namespace kw {
 
@@ -30,10 +32,34 @@ bool is_revision(const std::string& text)
     return true;
 }
 
+// "refuse": {"v": 2}: one command letter of the module per key, the frame's count from 1.
+bool parse_refusals(const nlohmann::json& value, const std::string& where, Scene_reader& r,
+                    std::map<char, std::uint64_t>& refuse)
+{
+    constexpr std::string_view letters = "pqrstv";
+    if (!value.is_object())
+        return r.fail(where, "expected an object of \"letter\": n");
+    for (const auto& [key, n] : value.items()) {
+        const std::string item = Scene_reader::join(where, key);
+        if (key.size() != 1 || letters.find(key[0]) == std::string_view::npos)
+            return r.fail(item, "expected one of the module's command letters p, q, r, s, t, v");
+        std::uint64_t count = 0;
+        if (!r.unsigned_int(n, item, UINT32_MAX, count))
+            return false;
+        if (count == 0)
+            return r.fail(item, "frames count from 1");
+        refuse[key[0]] = count;
+    }
+    return true;
+}
+
 bool parse_panel_faults(const nlohmann::json& value, const std::string& where, Scene_reader& r,
                         Scene_panel_faults& f)
 {
-    if (!r.object(value, where, {"no_answer", "bad_crc", "wrong_letter", "reply_aa"}))
+    if (!r.object(value, where, {"no_answer", "bad_crc", "wrong_letter", "reply_aa", "refuse"}))
+        return false;
+    if (value.contains("refuse") && !parse_refusals(value["refuse"], Scene_reader::join(where, "refuse"), r,
+                                                    f.refuse))
         return false;
     const auto at = [&](const char* key) { return Scene_reader::join(where, key); };
     return (!value.contains("no_answer") || r.probability(value["no_answer"], at("no_answer"), f.no_answer)) &&

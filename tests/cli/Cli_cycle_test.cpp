@@ -101,7 +101,9 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
 
 TEST_F(Cli_cycle, production_writes_the_configuration_file_to_every_detector)
 {
-    const std::string cfg = folder.write("line.cfg", "SPE#CSpinEdit_hc$V=42\r\n");
+    // The settings as a technician keeps them: read from a detector and saved whole.
+    const std::string cfg = folder.path("line.cfg");
+    ASSERT_EQ(run_kestrel({"--simulate", "--virtual-time", "read", "--save", cfg}).status, 0);
     const Kestrel_run run =
         run_kestrel(sim_args(line(), {"--json", "production", "--read-config", "--write-config", cfg, "--count", "2"}));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -111,6 +113,18 @@ TEST_F(Cli_cycle, production_writes_the_configuration_file_to_every_detector)
         EXPECT_EQ(d["result"], "ok");
         EXPECT_EQ(d["steps_done"], (Json{"read_config", "write_config"}));
     }
+}
+
+// Production writes every setting of the file to each detector: a file naming only
+// some would send start-up placeholders for the rest, so it is refused up front.
+TEST_F(Cli_cycle, production_refuses_a_file_that_names_only_some_settings)
+{
+    const std::string cfg = folder.write("part.cfg", "SPE#CSpinEdit_hc$V=42\r\n");
+    const Kestrel_run run =
+        run_kestrel(sim_args(line(), {"--json", "production", "--read-config", "--write-config", cfg, "--count", "1"}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("1. Optyczna (wykrywanie dymu - sensor aktywny)"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("26. HC"), std::string::npos) << run.err;
 }
 
 TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_incomplete)

@@ -190,6 +190,37 @@ TEST_F(Cli_dongle, write_sends_the_file_settings_and_answers_the_verified_values
     EXPECT_NE(run.err.find("1 line(s) skipped"), std::string::npos) << run.err;
 }
 
+// A file that names some settings changes those on the detector and nothing else:
+// the rest is the detector's own, never the editor's start-up state (which would
+// switch both sensors off and set both addresses to 0).
+TEST_F(Cli_dongle, write_changes_only_the_settings_the_file_names)
+{
+    const std::string scene_path = scene(detector_json());
+    const Kestrel_run before = run_kestrel(sim_args(scene_path, {"--json", "read"}));
+    ASSERT_EQ(before.status, 0) << before.err;
+    const auto read = before.json()["config"];
+    struct Case {
+        const char* file;
+        nlohmann::ordered_json changed; // field -> value after the write
+    } cases[] = {
+        {"SPE#CSpinEdit_hc$V=42\r\n", {{"HC", 42}}},
+        // Optic sensor off is bit 7 of F3.
+        {"CKB#CheckBox_optic$C=false\r\n", {{"F3", read["F3"].get<int>() | 0x0080}}},
+        // A load choice ticks the +10 mA alarm current (F4 bit 5) through its rule.
+        {"CMB#ComboBox_PWM$I=2\r\n", {{"F5", read["F5"].get<int>() | (2 << 5)}, {"F4", read["F4"].get<int>() | 0x0020}}},
+        {"CMB#ComboBox_address_2$I=44\r\nCMB#ComboBox_address_1$I=43\r\n", {{"A1", 43}, {"A2", 44}}},
+    };
+    for (const auto& c : cases) {
+        const Kestrel_run run = run_kestrel(sim_args(scene_path, {"--json", "write", folder.write("part.cfg", c.file)}));
+        ASSERT_EQ(run.status, 0) << c.file << run.err;
+        const auto written = run.json()["config"];
+        for (const auto& [field, value] : written.items()) {
+            const auto expected = c.changed.contains(field) ? c.changed[field] : read[field];
+            EXPECT_EQ(value, expected) << c.file << field;
+        }
+    }
+}
+
 TEST_F(Cli_dongle, writes_that_do_not_stick_fail_unless_crc_is_ignored)
 {
     folder.write("new.cfg", "SPE#CSpinEdit_hc$V=42\r\n");

@@ -103,6 +103,53 @@ TEST_F(Cli_panel, write_sends_the_file_to_the_loop_detector)
     EXPECT_EQ(run.json()["config"]["A1"], 17);
 }
 
+// The disconnect gives the panel its line and its scanning back; when a step of it
+// fails the loop is left unpowered or unscanned, and the command fails with that
+// step's log line, also after a read or write that went well (whose answer stays).
+TEST_F(Cli_panel, a_failed_restore_of_the_panel_fails_the_command)
+{
+    const std::string cfg = folder.write("hc.cfg", "SPE#CSpinEdit_hc$V=42\r\n");
+    struct Step {
+        const char* refuse; // the module's frame that fails
+        std::string line;
+    } steps[] = {
+        {R"({"v": 1})", "Błąd resetowania linii!"},
+        {R"({"v": 2})", "Błąd zasilania linii!"},
+        {R"({"q": 2})", "WEL36 start scan ERROR"}, // the first one started the connect's scan
+    };
+    struct Command {
+        std::vector<std::string> args;
+        const char* answer_key; // what the exchange gave, kept beside the failure
+        std::string error_before; // the exchange's own failure, on the line before
+    } commands[] = {
+        {{"scan"}, "addresses", ""},
+        {{"--address", "5", "read"}, "config", ""},
+        {{"--address", "17", "write", cfg}, "config", ""},
+        {{"--address", "6", "read"}, "log", "address 6 did not answer the loop scan\n"},
+    };
+    for (const auto& step : steps) {
+        const std::string scene = R"({"panel": {"present": true, "loop": {"5": )" + detector_json() + R"(, "17": )" +
+                                  detector_json() + R"(}, "faults": {"refuse": )" + step.refuse + "}}}";
+        for (const auto& command : commands) {
+            std::vector<std::string> args{"--password", "1234"};
+            args.insert(args.end(), command.args.begin(), command.args.end());
+            const Kestrel_run run = panel(args, scene);
+            const std::string what = step.line + " / " + command.args.back();
+            EXPECT_EQ(run.status, 1) << what;
+            const Json doc = run.json();
+            EXPECT_EQ(doc["ok"], false) << what;
+            EXPECT_EQ(doc["error"], command.error_before + step.line) << what;
+            EXPECT_TRUE(doc.contains(command.answer_key)) << what;
+            EXPECT_EQ(doc["log"].back(), step.line) << what;
+        }
+    }
+    // The write itself went through before the restore failed.
+    const Kestrel_run run = panel({"--password", "1234", "--address", "17", "write", cfg},
+                                  R"({"panel": {"present": true, "loop": {"17": )" + detector_json() +
+                                      R"(}, "faults": {"refuse": {"v": 1}}}})");
+    EXPECT_EQ(run.json()["config"]["HC"], 42);
+}
+
 class Cli_loop : public ::testing::Test {
 protected:
     Temp_folder folder;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace kw {
 namespace {
@@ -73,6 +74,42 @@ TEST_F(Panel_connection_test, locked_panel_without_a_scan_result_can_still_be_re
     ASSERT_TRUE(connection.has_connection());
     EXPECT_EQ(connection.disconnect(), Panel_connection::Ending::scan_restarted);
     EXPECT_FALSE(model->scan_lock());
+}
+
+// Each step of the disconnect that can fail leaves the panel unrestored; the ending
+// says so and failure() names the step, so that no caller reports it as done.
+TEST_F(Panel_connection_test, a_disconnect_that_fails_names_the_step)
+{
+    struct Case {
+        const char* title;
+        std::function<void(Panel_model&)> fault; // after the connect
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"module gone", [](Panel_model& m) { m.set_present(false); }, "Błąd podczas komunikacji z LNK36"},
+        {"line reset refused", [](Panel_model& m) { m.force_fault(m.report_count() + 1, Panel_fault::reply_aa); },
+         "Błąd resetowania linii!"},
+        {"repower refused", [](Panel_model& m) { m.force_fault(m.report_count() + 2, Panel_fault::reply_aa); },
+         "Błąd zasilania linii!"},
+        {"scan restart refused", [](Panel_model& m) { m.force_fault(m.report_count() + 3, Panel_fault::no_answer); },
+         "WEL36 start scan ERROR"},
+    };
+    for (const Case& c : cases) {
+        Sim_platform own_platform{clock};
+        const Scene_devices own = build_scene(default_scene(), own_platform);
+        auto& panel = dynamic_cast<Panel_model&>(*own.panel);
+        Panel_connection fresh{own_platform, clock, nullptr, {.log = [](const std::string&) {}}};
+        ASSERT_TRUE(fresh.connect("1234")) << c.title;
+        c.fault(panel);
+        EXPECT_EQ(fresh.disconnect(), Panel_connection::Ending::ended) << c.title;
+        EXPECT_EQ(fresh.failure(), c.failure) << c.title;
+        EXPECT_FALSE(fresh.has_connection()) << c.title;
+    }
+    // A disconnect that restarts the scan leaves no failure behind, not even the connect's.
+    model->force_fault(scan_result_report, Panel_fault::reply_aa);
+    EXPECT_FALSE(connection.connect("1234"));
+    EXPECT_EQ(connection.disconnect(), Panel_connection::Ending::scan_restarted);
+    EXPECT_EQ(connection.failure(), "");
 }
 
 TEST_F(Panel_connection_test, wrong_password_leaves_nothing_to_end)

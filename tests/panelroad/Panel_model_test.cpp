@@ -238,6 +238,19 @@ TEST_F(Panel_model_test, forced_faults_hit_exactly_their_report)
     EXPECT_EQ(panel().report_count(), 7u);
 }
 
+TEST_F(Panel_model_test, a_refused_letter_frame_is_counted_per_letter)
+{
+    setup.faults.refuse = {{'v', 2}};
+    log_in();
+    ASSERT_TRUE(send(start_scan_0));
+    EXPECT_NE(send(line_off), refusal) << "the first line-voltage frame is carried out";
+    EXPECT_FALSE(panel().line_powered());
+    EXPECT_EQ(send(line_on), refusal) << "the second is refused";
+    EXPECT_FALSE(panel().line_powered()) << "and not carried out";
+    EXPECT_NE(send(line_on), refusal) << "the third is carried out again";
+    EXPECT_TRUE(panel().line_powered());
+}
+
 TEST_F(Panel_model_test, random_faults_replay_from_the_seed)
 {
     setup.faults.no_answer = 0.2;

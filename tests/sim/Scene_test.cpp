@@ -76,7 +76,8 @@ TEST(Scene, every_key_is_read)
       },
       "panel": {"present": true, "open_error": "Busy", "password": "9876", "manufacturer": "M", "product": "P", "revision": "0a1F",
                 "loop": {"5": {}, "99": {"address": 3}},
-                "faults": {"no_answer": 0.1, "bad_crc": 0.2, "wrong_letter": 0.3, "reply_aa": 0.4}}
+                "faults": {"no_answer": 0.1, "bad_crc": 0.2, "wrong_letter": 0.3, "reply_aa": 0.4,
+                           "refuse": {"v": 2, "q": 1}}}
     })");
     EXPECT_EQ(s.seed, 42u);
     ASSERT_TRUE(s.dongle);
@@ -124,6 +125,7 @@ TEST(Scene, every_key_is_read)
     EXPECT_EQ(s.panel->loop.at(5).factory_address, 5);
     EXPECT_EQ(s.panel->loop.at(99).factory_address, 3);
     EXPECT_DOUBLE_EQ(s.panel->faults.reply_aa, 0.4);
+    EXPECT_EQ(s.panel->faults.refuse, (std::map<char, std::uint64_t>{{'q', 1}, {'v', 2}}));
 }
 
 TEST(Scene, unknown_keys_are_named_with_their_place)
@@ -170,6 +172,8 @@ TEST(Scene, wrong_values_are_named_with_their_place)
         {R"({"dongle": {"loop_module": {"present": [100]}}})", "dongle.loop_module.present[0]: "},
         {R"({"panel": {"revision": "01000"}})", "panel.revision: "},
         {R"({"panel": {"loop": {"100": {}}}})", "panel.loop[\"100\"]: "},
+        {R"({"panel": {"faults": {"refuse": {"x": 1}}}})", "panel.faults.refuse.x: "},
+        {R"({"panel": {"faults": {"refuse": {"v": 0}}}})", "panel.faults.refuse.v: "},
     };
     for (const auto& c : cases) {
         const std::string error = error_of(c.json);
