@@ -78,6 +78,8 @@ bool TForm_main::begin_command(int maximum, bool let_events)
     const bool dongle = !panel_road();
     if (dongle)
         stop_runner();
+    else
+        panel_provider_->accessor_in_use(true);
     ProgressBar->setMaximum(maximum);
     ProgressBar->setValue(0);
     set_command_buttons_enabled(false);
@@ -108,6 +110,8 @@ void TForm_main::end_command(bool dongle_road)
 {
     if (dongle_road)
         start_runner(false);
+    else
+        panel_provider_->accessor_in_use(false);
     set_command_buttons_enabled(true);
     busy_ = false;
     emit command_finished();

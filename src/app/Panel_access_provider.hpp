@@ -14,6 +14,9 @@ public:
     virtual bool panel_connected() const = 0;
     // The panel-road accessor (owned by the provider), or null when there is none.
     virtual MSP430_bootloader* panel_accessor() = 0;
+    // A command takes the accessor (true) and gives it back (false); in between nothing
+    // may change the accessor or its detector address.
+    virtual void accessor_in_use(bool) {}
 };
 
 } // namespace kw

@@ -37,6 +37,12 @@ MSP430_bootloader* TForm_wel::panel_accessor()
     return connection_->accessor();
 }
 
+void TForm_wel::accessor_in_use(bool in_use)
+{
+    ComboBox_adr->setEnabled(!in_use);
+    Button_edit->setEnabled(!in_use);
+}
+
 QString TForm_wel::password_text() const
 {
     return medt_check_password->text().leftJustified(password_length, QLatin1Char(' '), true);
@@ -87,6 +93,8 @@ void TForm_wel::Button_disconnectClick()
 
 void TForm_wel::Button_editClick()
 {
+    if (must_wait())
+        return;
     const QString text = ComboBox_adr->currentText();
     if (text.isEmpty()) {
         services_.dialogs.message(QString::fromUtf8(wel_text::choose_address));

@@ -45,7 +45,8 @@ struct Panel_window_services {
 // A sequence never runs inside another: requests that arrive while one runs (through
 // the events it lets through), or while a main-window command may be using the
 // accessor, are ignored; the countdown tries again on its next tick and a close
-// waits for the sequence to end.
+// waits for the sequence to end. "Wybierz" is held off the same way: a detector
+// address changed under a running write would send the rest of it to another detector.
 class TForm_wel final : public QWidget, public Panel_access_provider {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ public:
     // Panel_access_provider: the main window's commands use the accessor while connected.
     bool panel_connected() const override;
     MSP430_bootloader* panel_accessor() override;
+    // The address choice is held off while a command uses the accessor.
+    void accessor_in_use(bool in_use) override;
 
     // Event handlers.
     void Button_connectClick();

@@ -11,6 +11,8 @@
 #include "panel/Panel_window_setup.hpp"
 
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 namespace kw::test {
 namespace {
@@ -135,6 +137,59 @@ TEST_F(Panel_session, technician_reads_and_writes_a_detector_through_the_panel)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
     EXPECT_GT(dongle_detector_exchanges(), 0u);
     EXPECT_EQ(loop_exchanges(5), through_panel);
+}
+
+// "Wybierz" while a write runs on the panel road would send the rest of the write to
+// another detector: two detectors corrupted. It is held off until the write ends.
+TEST_F(Panel_session, choosing_another_detector_is_held_off_while_a_write_runs)
+{
+    main->Button_welClick();
+    connect_with("1234");
+    auto* choice = in_panel<QComboBox>("ComboBox_adr");
+    auto* choose = in_panel<QPushButton>("Button_edit");
+    choice->setCurrentIndex(choice->findText(QStringLiteral("5")));
+    choose->click();
+    main->show_page(Editor_page::advanced);
+    main->editor().set_checked("RadioButton_no_action", true);
+    main->Button_read_krv58Click();
+    main->editor().set_value("CSpinEdit_hc", 77);
+    const auto& other = *devices.panel_loop.at(17);
+    const std::uint16_t other_hc = other.word(krv58::address::HC);
+
+    // Once the write has erased the segment of detector 5, the operator picks 17.
+    bool picked = false;
+    bool held_off = true;
+    std::function<void()> pick = [&] {
+        if (!main->busy())
+            return;
+        if (devices.panel_loop.at(5)->erase_count(krv58::address::HC) == 0) {
+            QTimer::singleShot(0, pick);
+            return;
+        }
+        picked = true;
+        held_off = !choose->isEnabled() && !choice->isEnabled();
+        choice->setCurrentIndex(choice->findText(QStringLiteral("17")));
+        choose->click();
+        wel->Button_editClick(); // also when the click reaches the handler some other way
+    };
+    QTimer::singleShot(0, pick);
+    main->Button_write_krv58Click();
+
+    ASSERT_TRUE(picked) << "the pick came while the write ran";
+    EXPECT_TRUE(held_off) << "the address choice is disabled during the write";
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(wel->panel_accessor()->detector_address(), 5);
+    EXPECT_EQ(wel->selected_address(), 5);
+    EXPECT_EQ(main->editor().item_index("ComboBox_comm_adr"), 5);
+    EXPECT_EQ(devices.panel_loop.at(5)->word(krv58::address::HC), 77);
+    EXPECT_EQ(other.erase_count(krv58::address::HC), 0u);
+    EXPECT_EQ(other.word(krv58::address::HC), other_hc);
+
+    // After the write the choice works again.
+    EXPECT_TRUE(choose->isEnabled());
+    choose->click();
+    EXPECT_EQ(wel->panel_accessor()->detector_address(), 17);
+    EXPECT_EQ(wel->log_lines().last(), "Wybrano adres: 17");
 }
 
 TEST_F(Panel_session, the_countdown_ends_the_panel_road)
