@@ -45,14 +45,14 @@ Json finished(const Flow_finish& finish)
 }
 
 // --save: the decoded settings with the working options of this run.
-bool save_settings(Editor_model& editor, const Invocation& inv)
+bool save_settings(Editor_model& editor, const Invocation& inv, std::string& error)
 {
     if (inv.global.cmpl_given) {
         editor.set_checked("CheckBox_auto_cmpl", inv.global.cmpl < 0);
         if (inv.global.cmpl > 0)
             editor.set_value("CSpinEdit_CL", inv.global.cmpl);
     }
-    return save_cfg_file(editor, inv.file);
+    return save_cfg_file(editor, inv.file, error);
 }
 
 } // namespace
@@ -94,8 +94,11 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     body["dirt_percent"] = dirt ? Json(*dirt) : Json(nullptr);
     body["detector"] = Json{{"info", session.info()}, {"value", session.value()}, {"code", session.code_text()}};
     if (!inv.file.empty()) {
-        if (!save_settings(editor, inv))
-            return out.failure("kestrel: " + inv.file + ": cannot be written", body);
+        std::string error;
+        if (!save_settings(editor, inv, error))
+            return out.failure("kestrel: " + inv.file + ": cannot be written (" + error +
+                                   "); the file is as it was before",
+                               body);
         out.line("Zapisano: " + inv.file);
         body["saved"] = inv.file;
     }
