@@ -105,22 +105,37 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     return out.success(body);
 }
 
+Json kept_copy_json(Detector_session& session)
+{
+    const std::string& path = session.procedures().kept_image_path();
+    return path.empty() ? Json::object() : Json{{"image", path}};
+}
+
+Rows kept_copy_rows(Detector_session& session)
+{
+    const std::string& path = session.procedures().kept_image_path();
+    return path.empty() ? Rows{} : Rows{{"Kopia pamięci", path}};
+}
+
+// Success only after the read-back matched: with --ignore-crc too, a write that did
+// not stick is a failure (exit 1), never the intended values printed as written.
 int write_flow(Detector_session& session, const KRV58_flash_config& values, Output& out,
                const Flow_finish& finish)
 {
-    if (!session.identify() || !session.read_config() || !session.write_config(values))
-        return out.failure(session.error(), finished(finish));
+    if (!session.identify() || !session.read_config() || !session.write_config(values)) {
+        Json body = finished(finish);
+        body.update(kept_copy_json(session));
+        return out.failure(session.error(), body);
+    }
     const KRV58_flash_config& written = session.procedures().config();
     out.rows({{"Kod programu", session.code_text()}});
     out.line("SEG_C");
     out.rows(SEG_C_rows(written), "  ");
+    out.rows(kept_copy_rows(session));
     out.line("OK");
     Json body = finished(finish);
     body["config"] = SEG_C_json(written);
-    if (!session.warning().empty()) {
-        out.warning(session.warning());
-        body["warning"] = session.warning();
-    }
+    body.update(kept_copy_json(session));
     return out.success(body);
 }
 

@@ -26,6 +26,11 @@ using Flow_finish = std::function<Json()>;
 // temperatures, dirt level; --save writes the decoded settings.
 int read_flow(Detector_session& session, const Invocation& inv, Output& out, const Flow_finish& finish = {});
 
+// The copy of the detector's memory kept before the last write: {"image": path}, or
+// nothing when none was kept; and the readable row naming it.
+Json kept_copy_json(Detector_session& session);
+Rows kept_copy_rows(Detector_session& session);
+
 // The main window's write from the advanced page: identity, configuration read,
 // the values merged and written with verification.
 int write_flow(Detector_session& session, const KRV58_flash_config& values, Output& out,

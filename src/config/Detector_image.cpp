@@ -171,7 +171,14 @@ std::string image_to_json(const Detector_image& image)
     for (const auto& key : segment_keys)
         if (const auto& words = *image.segment(key.base))
             doc[key.name] = words_json(*words);
-    return doc.dump(1) + "\n";
+    // One key a line, each segment's words on the line of its key.
+    std::string text = "{";
+    const char* separator = "\n ";
+    for (const auto& item : doc.items()) {
+        text += separator + Json(item.key()).dump() + ": " + item.value().dump();
+        separator = ",\n ";
+    }
+    return text + "\n}\n";
 }
 
 bool image_from_json(std::string_view text, Detector_image& image, std::string& error)
