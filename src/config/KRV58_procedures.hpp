@@ -77,7 +77,9 @@ public:
     int read_U0();           // sets U0
     int read_dust();         // value number 2; sets the dust reading
     int read_temperatures(); // value number 3; sets raw T1, T2 (0 when not read)
-    int request_value_28();  // value number 28: the detector stores its dust reading as U0
+    // Value number 28: the detector stores its dust reading as U0 in SEG_D, which is
+    // kept first like before any write.
+    int request_value_28();
 
     // Result code of each read step (index 0 is step 1) of the last read_config.
     const std::array<int, read_step_count>& step_results() const { return step_results_; }

@@ -281,10 +281,23 @@ int KRV58_procedures::read_temperatures()
     return 0;
 }
 
+// The detector then rewrites SEG_D itself (U0 and its CRC): a write like any other,
+// so SEG_D is kept first (as read by the configuration read, or read here).
 int KRV58_procedures::request_value_28()
 {
+    if (!memory_)
+        return -1;
+    Detector_image fresh;
+    if (keeper_ && !read_image_.SEG_D) {
+        Segment_image d{};
+        if (!read_segment_quietly(krv58::SEG_D, d, krv58::segment_pairs))
+            return -1;
+        fresh.SEG_D = known_words(d);
+    }
+    if (!keep_copy("write_U0", fresh))
+        return -1;
     std::uint16_t w1 = 0, w2 = 0;
-    if (!memory_ || memory_->read_value(value_store_U0, w1, w2) != OK)
+    if (memory_->read_value(value_store_U0, w1, w2) != OK)
         return -1;
     return 0;
 }

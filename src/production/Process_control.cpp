@@ -279,10 +279,13 @@ void Process_control::step_write_u0()
     }
     if (check_u0_samples(u0_samples_) < 1)
         return;
+    const std::string text_before = procedures_->error_text();
     const bool ok = procedures_->request_value_28() == 0;
     mark(Process_step::write_u0, ok);
     if (ok)
         plan_.clear_done(Process_step::read_u0_flash); // read the new stored U0 again
+    else if (procedures_->error_text() != text_before)
+        note_write_failure(); // the copy could not be kept
 }
 
 void Process_control::step_write_ur()

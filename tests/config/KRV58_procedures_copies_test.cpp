@@ -140,5 +140,22 @@ TEST_F(Copies, TheSameMemoryIsKeptOnce)
     EXPECT_EQ(keeper.kept.size(), 2u);
 }
 
+// Value 28 makes the detector rewrite SEG_D (U0 and its CRC) itself: SEG_D is kept
+// first, read for the purpose when no configuration read gave it.
+TEST_F(Copies, StoringU0KeepsSegDFirst)
+{
+    ASSERT_EQ(procedures.request_value_28(), 0);
+    ASSERT_EQ(keeper.kept.size(), 1u);
+    EXPECT_EQ(keeper.kept[0].before, "write_U0");
+    EXPECT_EQ(keeper.kept[0].SEG_D, known_words(build_SEG_D_image(factory_config())));
+
+    keeper.refusal = "disk full";
+    procedures.forget_detector();
+    fake.calls.clear();
+    EXPECT_EQ(procedures.request_value_28(), -1);
+    EXPECT_EQ(procedures.error_text(), refused_copy_text);
+    EXPECT_TRUE(fake.calls_of(Op::read_value).empty()) << "value 28 was not asked for";
+}
+
 } // namespace
 } // namespace kw::test
