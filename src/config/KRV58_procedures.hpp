@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
-#include <initializer_list>
 #include <string>
 #include <utility>
 
