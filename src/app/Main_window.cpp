@@ -9,6 +9,7 @@
 #include "app/Page_button.hpp"
 #include "app/Panel_access_provider.hpp"
 #include "app/Production_window_client.hpp"
+#include "platform/Data_folder.hpp"
 #include "memory/Cmpl.hpp"
 
 #include <QApplication>
@@ -38,7 +39,8 @@ constexpr const char* focus_returning_combos[] = {"ComboBox_comm_adr", "ComboBox
 } // namespace
 
 TForm_main::TForm_main(Main_window_services services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), instance_(services_.lock_directory)
+    : QWidget(parent), services_(std::move(services)), instance_(services_.lock_directory),
+      images_(services_.images_folder.empty() ? detector_images_folder() : services_.images_folder)
 {
     setObjectName(QStringLiteral("Form_main"));
     setWindowTitle(QString::fromUtf8(start_caption));

@@ -2,12 +2,14 @@
 #include "app/Single_instance.hpp"
 #include "config/Editor_file_state.hpp"
 #include "config/Editor_model.hpp"
+#include "config/Image_store.hpp"
 #include "production/Process_control.hpp"
 #include "production/ui/Process_runner.hpp"
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -42,6 +44,8 @@ struct Main_window_services {
     QStringList arguments;
     // Folder of the single-instance lock; empty for the user's runtime folder.
     QString lock_directory;
+    // Where every write first keeps the detector's memory; empty for the user's data folder.
+    std::filesystem::path images_folder = {};
 };
 
 // The main window: status lamps, the read and write commands, the three editing
@@ -161,6 +165,7 @@ private:
     Editor_view* view_ = nullptr;
     Editor_file_state file_state_;
     Single_instance instance_;
+    Image_store images_;
     bool instance_ok_ = false;
     bool first_shown_ = false;
     bool busy_ = false;

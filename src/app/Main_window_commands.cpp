@@ -147,6 +147,7 @@ void TForm_main::run_command(int maximum, bool let_events,
             own = new_dongle_accessor();
         MSP430_bootloader& memory = dongle ? *own : *panel_provider_->panel_accessor();
         Detector_session session(memory, services_.clock, dongle, model_.checked("CheckBox_ignore_crc"));
+        session.set_image_keeper(&images_);
         exchange(session, dongle);
         close_display();
     } catch (...) {
@@ -242,7 +243,7 @@ void TForm_main::Button_write_krv58Click()
     });
 }
 
-// A verification failure accepted under ignore_crc passes here without a word.
+// A failed write, verification included, is told with the file of the copy kept before it.
 void TForm_main::write_detector(Detector_session& session, Editor_page page)
 {
     Widget_progress progress(ProgressBar, Label_progress);

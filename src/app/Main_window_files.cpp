@@ -32,9 +32,13 @@ void TForm_main::Button_saveClick()
     stop_runner();
     if (const auto path = services_.dialogs.save_file_name(cfg_dialog(last_directory_))) {
         last_directory_ = QFileInfo(*path).absolutePath();
-        if (!save_cfg_file(model_, fs_path(*path))) {
+        std::string reason;
+        if (!save_cfg_file(model_, fs_path(*path), reason)) {
             // Reported like any unexpected error; the monitor comes back all the same.
-            Exception_guard::report(QStringLiteral("Nie można zapisać pliku ") + *path,
+            // A failed save leaves the old file whole, and the user is told so.
+            Exception_guard::report(QStringLiteral("Nie można zapisać pliku ") + *path + QStringLiteral(": ") +
+                                        QString::fromStdString(reason) +
+                                        QStringLiteral(". Poprzednia zawartość pliku pozostała bez zmian."),
                                     QStringLiteral("Button_saveClick"));
         }
     }

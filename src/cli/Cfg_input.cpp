@@ -74,11 +74,9 @@ void check_writable(const std::string& path, const std::string& what)
     const fs::path p(path);
     if (fs::is_directory(p, ec))
         throw Usage_error(what + ": " + path + " is a folder");
-    if (fs::exists(p, ec)) {
-        if (::access(path.c_str(), W_OK) != 0)
-            throw Usage_error(what + ": " + path + " cannot be written");
-        return;
-    }
+    if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0)
+        throw Usage_error(what + ": " + path + " cannot be written");
+    // The file is saved as a new one beside it that then takes its place.
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
         throw Usage_error(what + ": " + path + " cannot be created");

@@ -36,6 +36,7 @@ int dispatch(const Invocation& inv, Device_context& devices, Output& out)
     case Command::loop_read_options:
     case Command::loop_write_options: return command_loop(inv, devices, out);
     case Command::production: return command_production(inv, devices, out);
+    case Command::restore: return command_restore(inv, devices, out);
     }
     return exit_usage;
 }

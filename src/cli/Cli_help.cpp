@@ -18,9 +18,14 @@ sent to a detector then).
                    "computed": {B, C, D}}, "settings": {control: value}, "temperatures": {"T1", "T2",
                    "ok", "T1_raw", "T2_raw"}, "dirt_percent": n or null, "detector": {..}}
   write, set-address
-                  {"ok": true, "config": {the SEG_C fields as verified by the read-back}}
-                  (with --ignore-crc a failed verification is accepted and named in "warning")
-  set-ur          {"ok": true, "config": {"UR": .., "URC": ..}} as read back
+                  {"ok": true, "config": {the SEG_C fields as verified by the read-back},
+                   "image": "the copy kept before the write"}
+                  (a read-back that differs is a failure, exit 1, also with --ignore-crc, which
+                   is about reading only; a failed write names its copy in "error" and "image")
+  set-ur          {"ok": true, "config": {"UR": .., "URC": ..}, "image": ".."} as read back
+  restore         {"ok": true, "file": FILE, "segments": {"SEG_D": s, "SEG_C": s, "SEG_B": s},
+                   "config": {as read after the restore}, "image": "the copy kept before it"}
+                  (s: "restored", "unchanged", "unusable" (its CRC does not match), "absent")
   cfg decode      {"ok": true, "config": {F3 .. ST}, "settings": {control: value}}
   monitor         {"ok": true, "cycles": n, "interrupted": b, "events": [{"time_ms", "dongle_state",
                    "dongle", "detector_state", "detector", "code"}]}
@@ -38,6 +43,19 @@ file to each detector, so a file that does not name them all is refused (exit 2)
 panel scan, read and write end by resetting the loop, powering it again and restarting the
 panel's scanning; when a step of that fails, the command fails (exit 1) with that step's log
 line in "error", also after a read or write that succeeded (whose answer is then given too).
+
+Before every write to a detector (write, set-address, set-ur, panel write, production,
+restore) the memory as read is kept in $XDG_DATA_HOME/kestrelwizard/images (by default
+~/.local/share/kestrelwizard/images), one file per copy named by the detector's production
+identifier (WID, STATUS) and the time, e.g. krv58-beef-0042-20240501T120000.123Z.json; when
+the copy cannot be kept, nothing is written. restore FILE writes such a copy back: SEG_D and
+SEG_B only where the detector holds something else, SEG_C through the verified write, then
+reads the configuration and compares. A copy is one JSON object:
+  {"format": "kestrelwizard-detector-image", "version": 1, "taken": "2024-05-01T12:00:00.123Z",
+   "before": "write_config", "detector": {"info": 62, "value": 4660},
+   "SEG_D": [32 words], "SEG_C": [32 words], "SEG_B": [32 words]}
+each word 0..65535, or null where it was not read; a segment not read is left out.
+
 write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
 talk to the universal address. production without step options runs the production window's
 defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each
@@ -52,6 +70,7 @@ Examples:
   kestrel --simulate --virtual-time panel --password 1234 scan
   kestrel --simulate loop write-in-system 1,5,10-19
   kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 1
+  kestrel restore ~/.local/share/kestrelwizard/images/krv58-beef-0042-20240501T120000.123Z.json
 )";
 }
 

@@ -35,6 +35,7 @@ enum class Command {
     loop_read_options,
     loop_write_options,
     production,
+    restore,
 };
 
 // The production steps as the production window offers them; the radio groups
@@ -65,7 +66,7 @@ struct Production_options {
 struct Invocation {
     Global_options global;
     Command command = Command::info;
-    std::string file;            // read --save, write, cfg decode, panel write
+    std::string file;            // read --save, write, cfg decode, panel write, restore
     int number = 0;              // set-address, set-ur, loop write-options
     std::vector<int> addresses;  // loop write-in-system
     std::string password;        // panel

@@ -68,6 +68,7 @@ struct Subcommands {
     CLI::App* loop_options;
     CLI::App* loop_write_options;
     CLI::App* production;
+    CLI::App* restore;
 };
 
 void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
@@ -157,6 +158,8 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
 
     s.production = app.add_subcommand("production", "the production cycle on detector after detector");
     add_production(*s.production, raw, inv.production);
+    s.restore = app.add_subcommand("restore", "write a kept copy of a detector's memory back, verified");
+    s.restore->add_option("file", raw.file, "a copy kept before a write")->required()->type_name("FILE.json");
     return s;
 }
 
@@ -179,6 +182,7 @@ Command chosen_command(const Subcommands& s)
         {s.loop_options, Command::loop_read_options},
         {s.loop_write_options, Command::loop_write_options},
         {s.production, Command::production},
+        {s.restore, Command::restore},
     };
     for (const auto& [app, command] : table)
         if (app->parsed())
@@ -194,7 +198,7 @@ Command chosen_command(const Subcommands& s)
         if (app->parsed())
             throw Usage_error(text);
     throw Usage_error("no command given; one of info, read, write, set-address, set-ur, cfg, monitor, panel, "
-                      "loop, production (see --help)");
+                      "loop, production, restore (see --help)");
 }
 
 void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& raw, Invocation& inv)

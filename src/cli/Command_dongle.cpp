@@ -5,11 +5,19 @@
 #include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
 #include "cli/Session_flows.hpp"
+#include "cli/Arguments.hpp"
+#include "config/Editor_codec.hpp"
 #include "production/Process_control.hpp"
 
 namespace kw::cli {
 
 namespace {
+
+Rows with_rows(Rows rows, const Rows& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
 
 // One command's exchange on the dongle road: its accessor and session.
 struct Dongle_exchange {
@@ -20,6 +28,7 @@ struct Dongle_exchange {
         : accessor(make_dongle_accessor(devices, cmpl)),
           session(*accessor, devices.clock(), true, devices.options().ignore_crc, out.progress())
     {
+        session.set_image_keeper(&devices.images());
     }
 };
 
@@ -79,15 +88,13 @@ int command_set_address(const Invocation& inv, Device_context& devices, Output& 
     Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open() || !x.session.identify() || !x.session.read_config()
         || !x.session.write_address(inv.number))
-        return out.failure(x.session.error());
+        return out.failure(x.session.error(), kept_copy_json(x.session));
     const KRV58_flash_config& c = x.session.procedures().config();
-    out.rows({{"Kod programu", x.session.code_text()}, {"A1", std::to_string(c.A1)}, {"F3", hex4(c.F3)}});
+    Rows rows{{"Kod programu", x.session.code_text()}, {"A1", std::to_string(c.A1)}, {"F3", hex4(c.F3)}};
+    out.rows(with_rows(rows, kept_copy_rows(x.session)));
     out.line("OK");
     Json body{{"config", SEG_C_json(c)}};
-    if (!x.session.warning().empty()) {
-        out.warning(x.session.warning());
-        body["warning"] = x.session.warning();
-    }
+    body.update(kept_copy_json(x.session));
     return out.success(body);
 }
 
@@ -98,11 +105,62 @@ int command_set_ur(const Invocation& inv, Device_context& devices, Output& out)
     const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open() || !x.session.identify() || !x.session.write_UR(inv.number))
-        return out.failure(x.session.error());
+        return out.failure(x.session.error(), kept_copy_json(x.session));
     const KRV58_flash_config& c = x.session.procedures().config();
-    out.rows({{"Kod programu", x.session.code_text()}, {"UR", std::to_string(c.UR)}, {"URC", std::to_string(c.URC)}});
+    Rows rows{{"Kod programu", x.session.code_text()}, {"UR", std::to_string(c.UR)}, {"URC", std::to_string(c.URC)}};
+    out.rows(with_rows(rows, kept_copy_rows(x.session)));
     out.line("OK");
-    return out.success(Json{{"config", Json{{"UR", c.UR}, {"URC", c.URC}}}});
+    Json body{{"config", Json{{"UR", c.UR}, {"URC", c.URC}}}};
+    body.update(kept_copy_json(x.session));
+    return out.success(body);
+}
+
+namespace {
+
+const char* restore_step_text(Restore_step step)
+{
+    switch (step) {
+    case Restore_step::absent: return "brak w kopii";
+    case Restore_step::unusable: return "pominięty (suma kontrolna w kopii nie zgadza się)";
+    case Restore_step::unchanged: return "bez zmian";
+    case Restore_step::restored: return "przywrócony";
+    }
+    return "";
+}
+
+Json restore_json(const Restore_report& r)
+{
+    return Json{{"SEG_D", restore_step_name(r.SEG_D)},
+                {"SEG_C", restore_step_name(r.SEG_C)},
+                {"SEG_B", restore_step_name(r.SEG_B)}};
+}
+
+} // namespace
+
+int command_restore(const Invocation& inv, Device_context& devices, Output& out)
+{
+    Detector_image image;
+    std::string error;
+    if (!read_image_file(inv.file, image, error))
+        throw Usage_error("restore: " + error);
+    const Interrupt_guard finish_the_write;
+    Dongle_exchange x(devices, devices.options().cmpl, out);
+    Restore_report report;
+    if (!x.session.open() || !x.session.identify() || !x.session.restore(image, report)) {
+        Json body{{"file", inv.file}, {"segments", restore_json(report)}};
+        body.update(kept_copy_json(x.session));
+        return out.failure(x.session.error(), body);
+    }
+    const KRV58_flash_config& c = x.session.procedures().config();
+    Rows rows{{"Kod programu", x.session.code_text()},
+              {"SEG_D", restore_step_text(report.SEG_D)},
+              {"SEG_C", restore_step_text(report.SEG_C)},
+              {"SEG_B", restore_step_text(report.SEG_B)}};
+    out.rows(with_rows(rows, kept_copy_rows(x.session)));
+    out.line("OK");
+    Json body{{"file", inv.file}, {"segments", restore_json(report)}, {"config", full_config_json(c)}};
+    body.update(kept_copy_json(x.session));
+    return out.success(body);
 }
 
 } // namespace kw::cli

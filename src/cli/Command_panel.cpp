@@ -67,6 +67,7 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
     panel.select(inv.panel_address);
     Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc,
                              out.progress());
+    session.set_image_keeper(&devices.images());
     if (inv.command == Command::panel_read)
         return read_flow(session, inv, out, finish);
     return write_flow(

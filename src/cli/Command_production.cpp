@@ -92,6 +92,7 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
 
     Interrupt_guard interrupt;
     Process_control control(true, devices.platform(), devices.clock());
+    control.set_image_keeper(&devices.images());
     Production_driver driver(control, devices.clock(), settings);
     Json detectors = Json::array();
     bool log_failed = false;

@@ -2,6 +2,7 @@
 
 #include "cli/Arguments.hpp"
 #include "hid/Hidapi_platform.hpp"
+#include "platform/Data_folder.hpp"
 #include "sim/Scene.hpp"
 #include "sim/Sim_platform.hpp"
 
@@ -24,7 +25,8 @@ Scene scene_of(const Global_options& options)
 
 } // namespace
 
-Device_context::Device_context(const Global_options& options) : options_(options)
+Device_context::Device_context(const Global_options& options)
+    : options_(options), images_(std::make_unique<Image_store>(detector_images_folder()))
 {
     if (options.virtual_time)
         clock_ = std::make_unique<Virtual_clock>();

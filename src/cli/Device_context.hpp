@@ -1,5 +1,6 @@
 #pragma once
 #include "cli/Cli_options.hpp"
+#include "config/Image_store.hpp"
 #include "hid/Hid_platform.hpp"
 #include "platform/Clock.hpp"
 
@@ -23,6 +24,8 @@ public:
     Device_context& operator=(const Device_context&) = delete;
 
     Hid_platform& platform() { return *platform_; }
+    // Where every write first keeps the detector's memory: the user's data folder.
+    Image_store& images() { return *images_; }
     Clock& clock() { return *clock_; }
     bool simulated() const { return sim_ != nullptr; }
     const Global_options& options() const { return options_; }
@@ -33,6 +36,7 @@ private:
     Sim_platform* sim_ = nullptr; // the platform below, when simulated
     std::unique_ptr<Hid_platform> platform_;
     std::unique_ptr<Scene_devices> devices_;
+    std::unique_ptr<Image_store> images_;
 };
 
 // The HID platform for the real devices (hidapi, loaded at run time).

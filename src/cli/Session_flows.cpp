@@ -52,14 +52,14 @@ std::string joined(const std::string& first, const std::string& second)
 }
 
 // --save: the decoded settings with the working options of this run.
-bool save_settings(Editor_model& editor, const Invocation& inv)
+bool save_settings(Editor_model& editor, const Invocation& inv, std::string& error)
 {
     if (inv.global.cmpl_given) {
         editor.set_checked("CheckBox_auto_cmpl", inv.global.cmpl < 0);
         if (inv.global.cmpl > 0)
             editor.set_value("CSpinEdit_CL", inv.global.cmpl);
     }
-    return save_cfg_file(editor, inv.file);
+    return save_cfg_file(editor, inv.file, error);
 }
 
 } // namespace
@@ -108,8 +108,12 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     body["dirt_percent"] = dirt ? Json(*dirt) : Json(nullptr);
     body["detector"] = Json{{"info", session.info()}, {"value", session.value()}, {"code", session.code_text()}};
     if (!inv.file.empty()) {
-        if (!save_settings(editor, inv))
-            return out.failure(joined("kestrel: " + inv.file + ": cannot be written", end.failure), body);
+        std::string error;
+        if (!save_settings(editor, inv, error))
+            return out.failure(joined("kestrel: " + inv.file + ": cannot be written (" + error +
+                                          "); the file is as it was before",
+                                      end.failure),
+                               body);
         out.line("Zapisano: " + inv.file);
         body["saved"] = inv.file;
     }
@@ -119,24 +123,40 @@ int read_flow(Detector_session& session, const Invocation& inv, Output& out, con
     return out.success(body);
 }
 
+Json kept_copy_json(Detector_session& session)
+{
+    const std::string& path = session.procedures().kept_image_path();
+    return path.empty() ? Json::object() : Json{{"image", path}};
+}
+
+Rows kept_copy_rows(Detector_session& session)
+{
+    const std::string& path = session.procedures().kept_image_path();
+    return path.empty() ? Rows{} : Rows{{"Kopia pamięci", path}};
+}
+
+// Success only after the read-back matched: with --ignore-crc too, a write that did
+// not stick is a failure (exit 1), never the intended values printed as written.
 int write_flow(Detector_session& session, const Settings_over_read& settings, Output& out,
                const Flow_finish& finish)
 {
     if (!session.identify() || !session.read_config()
-        || !session.write_config(settings(session.procedures().config())))
-        return flow_failure(out, session.error(), finish);
+        || !session.write_config(settings(session.procedures().config()))) {
+        const Flow_end end = ended(finish);
+        Json body = end.fields;
+        body.update(kept_copy_json(session));
+        return out.failure(joined(session.error(), end.failure), body);
+    }
     const KRV58_flash_config& written = session.procedures().config();
     out.rows({{"Kod programu", session.code_text()}});
     out.line("SEG_C");
     out.rows(SEG_C_rows(written), "  ");
+    out.rows(kept_copy_rows(session));
     out.line("OK");
     const Flow_end end = ended(finish);
     Json body = end.fields;
     body["config"] = SEG_C_json(written);
-    if (!session.warning().empty()) {
-        out.warning(session.warning());
-        body["warning"] = session.warning();
-    }
+    body.update(kept_copy_json(session));
     // The write itself was verified: its answer stands beside the failure.
     if (!end.failure.empty())
         return out.failure(end.failure, body);

@@ -42,6 +42,11 @@ using Settings_over_read = std::function<KRV58_flash_config(const KRV58_flash_co
 // temperatures, dirt level; --save writes the decoded settings.
 int read_flow(Detector_session& session, const Invocation& inv, Output& out, const Flow_finish& finish = {});
 
+// The copy of the detector's memory kept before the last write: {"image": path}, or
+// nothing when none was kept; and the readable row naming it.
+Json kept_copy_json(Detector_session& session);
+Rows kept_copy_rows(Detector_session& session);
+
 // The write of a .cfg file: identity, configuration read, the file's settings put
 // over what was read, written with verification.
 int write_flow(Detector_session& session, const Settings_over_read& settings, Output& out,

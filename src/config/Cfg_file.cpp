@@ -125,19 +125,21 @@ Cfg_read_result read_cfg_stream(Editor_model& model, std::istream& in)
     return result;
 }
 
-bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path)
+bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path, std::string& error,
+                   File_system_calls& calls)
 {
     try {
-        const std::string text = write_cfg_text(model);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(text.data(), std::streamsize(text.size()));
-        out.close();
-        return !out.fail();
-    } catch (...) {
+        return write_file_atomically(path, write_cfg_text(model), error, Existing_file::replace, calls);
+    } catch (const std::exception& e) {
+        error = e.what();
         return false;
     }
+}
+
+bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path)
+{
+    std::string ignored;
+    return save_cfg_file(model, path, ignored);
 }
 
 Cfg_read_result load_cfg_file(Editor_model& model, const std::filesystem::path& path)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/Editor_model.hpp"
+#include "platform/Atomic_file.hpp"
 
 namespace kw {
 
@@ -32,9 +33,12 @@ bool apply_cfg_line(Editor_model& model, std::string_view line);
 Cfg_read_result read_cfg_text(Editor_model& model, std::string_view text);
 Cfg_read_result read_cfg_stream(Editor_model& model, std::istream& in);
 
-// False when the file cannot be opened, written or read. A load that fails part way
-// keeps the lines already applied; one that cannot open the file applies nothing.
-// Neither throws.
+// False when the file cannot be opened, written or read. A save is whole or nothing:
+// a failed one leaves the old file as it was, and error says why. A load that fails
+// part way keeps the lines already applied; one that cannot open the file applies
+// nothing. Neither throws.
+bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path, std::string& error,
+                   File_system_calls& calls = File_system_calls::system());
 bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path);
 Cfg_read_result load_cfg_file(Editor_model& model, const std::filesystem::path& path);
 

@@ -40,6 +40,7 @@ bool Detector_session::identify()
         return fail(session_text::no_detector);
     info_ = info;
     value_ = value;
+    procedures_.set_identity(info, value);
     return true;
 }
 
@@ -80,10 +81,14 @@ Dirt_reading Detector_session::read_dirt()
     return d;
 }
 
-// Under ignore_crc a failed verification still answers true, with its text kept.
-void Detector_session::keep_verify_warning()
+// The user learns what went wrong and where the memory as it was is kept.
+bool Detector_session::fail_write(std::string text)
 {
-    warning_ = procedures_.error_text() == session_text::verify_failed ? procedures_.error_text() : "";
+    if (text.empty())
+        text = session_text::UR_write_failed;
+    if (!procedures_.kept_image_path().empty())
+        text += std::string("\n") + session_text::kept_copy + procedures_.kept_image_path();
+    return fail(text);
 }
 
 bool Detector_session::write_config(const KRV58_flash_config& values)
@@ -99,27 +104,18 @@ bool Detector_session::write_config(const KRV58_flash_config& values)
 
 bool Detector_session::write_held_config()
 {
-    if (!procedures_.write_config())
-        return fail(procedures_.error_text());
-    keep_verify_warning();
-    return true;
+    return procedures_.write_config() || fail_write(procedures_.error_text());
 }
 
 bool Detector_session::write_address(int address)
 {
-    if (procedures_.write_address(std::uint8_t(address)) != 0)
-        return fail(procedures_.error_text());
-    keep_verify_warning();
-    return true;
+    return procedures_.write_address(std::uint8_t(address)) == 0 || fail_write(procedures_.error_text());
 }
 
 bool Detector_session::write_UR(int value)
 {
-    const int result = procedures_.write_UR(value);
-    if (result != 0) {
-        const std::string& text = procedures_.error_text();
-        return fail(text.empty() ? std::string(session_text::UR_write_failed) : text);
-    }
+    if (procedures_.write_UR(value) != 0)
+        return fail_write(procedures_.error_text());
     // The read-back accepts any CRC: only UR and its copy are compared here.
     const bool ignore = procedures_.ignore_crc();
     procedures_.set_ignore_crc(true);
@@ -129,7 +125,7 @@ bool Detector_session::write_UR(int value)
         return fail(procedures_.error_text());
     const KRV58_flash_config& c = procedures_.config();
     if (c.UR != value || c.URC != value)
-        return fail(session_text::verify_failed);
+        return fail_write(session_text::verify_failed);
     return true;
 }
 

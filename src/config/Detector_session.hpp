@@ -1,4 +1,5 @@
 #pragma once
+#include "config/Detector_image.hpp"
 #include "config/KRV58_procedures.hpp"
 #include "memory/MSP430_bootloader.hpp"
 #include "platform/Clock.hpp"
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace kw {
+
+class Image_keeper;
 
 // Messages of the main window's read and write commands.
 namespace session_text {
@@ -18,6 +21,8 @@ inline constexpr const char* no_detector =
 inline constexpr const char* bad_temperature =
     "Błędny odczyt temperatury! Może to oznaczać uszkodzenie termistorów w czujce!";
 inline constexpr const char* verify_failed = "Błąd zapisu pamięci (weryfikacja nie powiodła się)";
+// After a failed write: where the memory as it was before the write is kept.
+inline constexpr const char* kept_copy = "Zawartość pamięci czujki sprzed zapisu zachowano w pliku: ";
 // The UR write leaves no text of its own when it fails; the write procedure's words.
 inline constexpr const char* UR_write_failed = "Błąd zapisu pamięci. Upewnij się że czujka jest podłączona poprawnie.";
 } // namespace session_text
@@ -34,6 +39,21 @@ struct Temperature_reading {
 struct Dirt_reading {
     bool read = false;          // false: the detector gave no dust reading
     std::optional<int> percent; // 0..100; none also when UR (or URC) equals U0
+};
+
+// What a restore did with each segment of the kept image.
+enum class Restore_step {
+    absent,    // not in the image
+    unusable,  // in the image, but its words do not give its stored CRC
+    unchanged, // the detector already held it
+    restored,  // written and read back
+};
+const char* restore_step_name(Restore_step step); // "absent", "unusable", "unchanged", "restored"
+
+struct Restore_report {
+    Restore_step SEG_D = Restore_step::absent;
+    Restore_step SEG_C = Restore_step::absent;
+    Restore_step SEG_B = Restore_step::absent;
 };
 
 // One command's exchange with one detector, as the main window's read and write
@@ -57,8 +77,8 @@ public:
     Temperature_reading read_temperatures(bool skip_check);
     Dirt_reading read_dirt();
     // Puts the SEG_C values into the configuration just read (SP never 0, WID and
-    // STATUS 0) and writes it. With ignore_crc a verification failure is accepted:
-    // warning() then holds its text.
+    // STATUS 0) and writes it. True only when the read-back matched, also under
+    // ignore_crc. A failed write's error() names the file of the copy kept before it.
     bool write_config(const KRV58_flash_config& values);
     // Writes the configuration held as it stands (as read, or changed through
     // procedures()), verified like write_config.
@@ -69,19 +89,29 @@ public:
     // verification of its own, and a detector that ignored it must not pass.
     bool write_UR(int value);
 
+    // Writes a kept image back, after open() and identify(): SEG_D and SEG_B where the
+    // detector holds something else, SEG_C always through write_config; then reads the
+    // configuration and compares it with the image. Refuses an image of a detector
+    // with another identity, and one with nothing usable in it.
+    bool restore(const Detector_image& image, Restore_report& report);
+
     // Where the procedures show their steps from now on; null detaches.
     void set_progress(Progress_display* progress) { procedures_.set_progress_controls(progress); }
+    // Where every write first keeps the memory it is about to change; not owned.
+    void set_image_keeper(Image_keeper* keeper) { procedures_.set_image_keeper(keeper); }
 
     std::int32_t info() const { return info_; }
     std::int32_t value() const { return value_; }
     std::string code_text() const; // "0x%02x%02x"
     const std::string& error() const { return error_; }
-    const std::string& warning() const { return warning_; }
     KRV58_procedures& procedures() { return procedures_; }
 
 private:
     bool fail(const std::string& text);
-    void keep_verify_warning();
+    bool fail_write(std::string text);
+    bool restore_usable(const Detector_image& image, Restore_report& report);
+    bool restore_factory_segment(std::uint16_t base, const Image_words& words, Restore_step& step);
+    bool restore_verified(const Detector_image& image, const Restore_report& report);
 
     MSP430_bootloader& memory_;
     Clock& clock_;
@@ -90,7 +120,6 @@ private:
     std::int32_t info_ = 0;
     std::int32_t value_ = 0;
     std::string error_;
-    std::string warning_;
 };
 
 } // namespace kw

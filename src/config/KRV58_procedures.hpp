@@ -1,14 +1,20 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "config/Detector_image.hpp"
 #include "config/KRV58_flash_config.hpp"
 #include "config/Progress_display.hpp"
 #include "memory/MSP430_bootloader.hpp"
 
 namespace kw {
+
+class Image_keeper;
 
 // Reads, verifies and writes a detector's configuration over whichever memory road
 // it is given. Holds the values last read (the output configuration), progress, and
@@ -19,6 +25,7 @@ public:
     static constexpr int read_attempts = 3;         // per read step, and per erase, pair write and pair read of write_config
     static constexpr int write_pass_failures_max = 3;
     static constexpr int UR_attempts = 2;           // per pair and per erase in write_UR
+    static constexpr int put_back_rounds = 3;       // erase-and-write rounds that put held words back
     static constexpr std::size_t packed_SEG_C_size = 32;
     using Packed_SEG_C = std::array<std::uint8_t, packed_SEG_C_size>;
 
@@ -45,6 +52,20 @@ public:
     // Where write_UR writes its trace lines (standard output by default); null discards.
     void set_trace_stream(std::ostream* trace) { trace_ = trace; }
 
+    // --- copies kept before writing ------------------------------------------------
+    // Every write first keeps the detector's memory as read, and who it is, with the
+    // keeper; a write whose copy cannot be kept does not start (error_text says why).
+    // Without a keeper nothing is kept. Not owned.
+    void set_image_keeper(Image_keeper* keeper) { keeper_ = keeper; }
+    void set_identity(std::int32_t info, std::int32_t value);
+    // Another detector: what was read from the last one, and its copies, no longer apply.
+    void forget_detector();
+    // The file of the copy kept before the last write; empty when none was kept.
+    const std::string& kept_image_path() const { return kept_path_; }
+    // What the last read_config whose every step answered gave, word by word, and the
+    // identity; no segments when there was no such read.
+    Detector_image image_as_read() const;
+
     // --- reads ------------------------------------------------------------------
     // 23 steps of up to 3 attempts, then the three segment CRCs. True when read and
     // verified, or verification failed under ignore_crc. Replaces the output
@@ -56,7 +77,9 @@ public:
     int read_U0();           // sets U0
     int read_dust();         // value number 2; sets the dust reading
     int read_temperatures(); // value number 3; sets raw T1, T2 (0 when not read)
-    int request_value_28();  // value number 28: the detector stores its dust reading as U0
+    // Value number 28: the detector stores its dust reading as U0 in SEG_D, which is
+    // kept first like before any write.
+    int request_value_28();
 
     // Result code of each read step (index 0 is step 1) of the last read_config.
     const std::array<int, read_step_count>& step_results() const { return step_results_; }
@@ -82,15 +105,28 @@ public:
     // ANS, ALM, SP, HC, F5, ST (bytes 0..19), bytes 20..31 zero.
     Packed_SEG_C pack_SEG_C() const;
 
-    // Erases SEG_C, writes its image, reads it back and compares, then erases the
-    // backup segment. True when SEG_C holds the image (or ignore_crc accepted a
-    // difference) and the backup segment was erased.
+    // Keeps a copy, erases SEG_C, writes its image, reads it back and compares, then
+    // erases the backup segment. True only when SEG_C holds the image and the backup
+    // segment was erased; ignore_crc has no say here (it is about reading).
     bool write_config();
+    // The same, for a write that is part of another operation: its copy is marked as
+    // kept before that one ("restore").
+    bool write_config_as(const char* before);
     // A1 := address, F3 bit main_adr_WEL set, then write_config. 0 or -1.
     int write_address(std::uint8_t address);
-    // Rewrites UR in SEG_D and its copy URC in SEG_B. 0, -1 on failure, -2 when the
-    // value is outside 11..900 (nothing is sent).
+    // Rewrites UR in SEG_D and its copy URC in SEG_B, and reads both back. 0, -1 on
+    // failure, -2 when the value is outside 11..900 (nothing is sent). A SEG_D whose
+    // stored CRC does not match its words is never stamped with a fresh CRC: its
+    // words come from the copy kept before an earlier write to this detector, or the
+    // write is refused. Once SEG_D may be erased, a failure puts the words held back
+    // before it returns; error_text says whether they are back.
     int write_UR(std::int32_t value);
+    // Puts a kept segment (SEG_D or SEG_B) back: keeps a copy, erases the segment,
+    // writes the words and reads them back, then erases the backup segment. Words the
+    // copy lacks are erased inside the CRC's reach and kept as they are behind it.
+    // 0 or -1, with the held words put back after a failure as write_UR does; changed
+    // tells whether the detector held something else.
+    int restore_segment(std::uint16_t base, const Image_words& words, bool& changed);
 
 private:
     void advance_progress(const char* label);
@@ -111,15 +147,34 @@ private:
     bool read_back_SEG_C(Segment_image& words);
     bool erase_backup();
     bool read_UR_segment(Segment_image& words);
+    bool read_segment_quietly(std::uint16_t base, Segment_image& words, std::size_t pairs);
     bool erase_UR_segment(const char* what, std::uint16_t base);
     bool write_UR_segment(std::uint16_t base, const Segment_image& image);
     bool verify_UR_segment(std::uint16_t base, const Segment_image& image);
+    std::optional<Segment_image> SEG_D_from_copy(const Segment_image& as_read) const;
+    bool put_back(std::uint16_t base, const Segment_image& held);
+    // Puts every held segment back, leaves the text saying whether that worked; -1.
+    int fail_after_erase(const char* what, const char* cause,
+                         std::initializer_list<std::pair<std::uint16_t, const Segment_image*>> held);
     void trace(const std::string& text);
     void trace_words(const Segment_image& words);
+
+    // copies
+    bool keep_copy(const char* before, const Detector_image& fresh = {});
+    void note_read_words();
 
     MSP430_bootloader* memory_ = nullptr;
     Progress_display* display_ = nullptr;
     std::ostream* trace_ = nullptr;
+    Image_keeper* keeper_ = nullptr;
+
+    std::optional<std::int32_t> info_;
+    std::optional<std::int32_t> value_;
+    Detector_image read_image_;        // segments of the last fully answered read_config
+    std::optional<Detector_image> last_kept_;
+    std::string last_kept_path_;
+    std::string kept_path_;            // for the write under way, or the last one
+    std::optional<Image_words> kept_SEG_D_; // from a kept copy whose SEG_D CRC matched
 
     int progress_position_ = 0;
     std::string progress_label_;

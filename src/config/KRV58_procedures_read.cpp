@@ -97,11 +97,30 @@ int KRV58_procedures::read_pair_with_retries(std::uint16_t address, std::uint16_
     return result;
 }
 
+// Both words of every pair read land in the image of their segment: the second one
+// is the memory word behind the field.
+void KRV58_procedures::note_read_words()
+{
+    for (std::size_t i = 0; i < read_steps.size(); ++i) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::uint16_t address = std::uint16_t(read_steps[i].address + 2 * k);
+            const std::uint16_t base = std::uint16_t(address - address % krv58::segment_bytes);
+            std::optional<Image_words>* segment = read_image_.segment(base);
+            if (!segment)
+                continue;
+            if (!*segment)
+                *segment = Image_words{};
+            (**segment)[(address - base) / 2] = step_words_[i][k];
+        }
+    }
+}
+
 bool KRV58_procedures::read_config()
 {
     error_text_.clear();
     if (!memory_)
         return false;
+    read_image_ = Detector_image{};
 
     for (std::size_t i = 0; i < read_steps.size(); ++i) {
         advance_progress(read_steps[i].label);
@@ -121,6 +140,7 @@ bool KRV58_procedures::read_config()
             return false;
         }
     }
+    note_read_words();
 
     const bool crc_ok = values.calc_CRC_B == values.CRC_B && values.calc_CRC_C == values.CRC_C &&
                         values.calc_CRC_D == values.CRC_D;
@@ -261,10 +281,23 @@ int KRV58_procedures::read_temperatures()
     return 0;
 }
 
+// The detector then rewrites SEG_D itself (U0 and its CRC): a write like any other,
+// so SEG_D is kept first (as read by the configuration read, or read here).
 int KRV58_procedures::request_value_28()
 {
+    if (!memory_)
+        return -1;
+    Detector_image fresh;
+    if (keeper_ && !read_image_.SEG_D) {
+        Segment_image d{};
+        if (!read_segment_quietly(krv58::SEG_D, d, krv58::segment_pairs))
+            return -1;
+        fresh.SEG_D = known_words(d);
+    }
+    if (!keep_copy("write_U0", fresh))
+        return -1;
     std::uint16_t w1 = 0, w2 = 0;
-    if (!memory_ || memory_->read_value(value_store_U0, w1, w2) != OK)
+    if (memory_->read_value(value_store_U0, w1, w2) != OK)
         return -1;
     return 0;
 }

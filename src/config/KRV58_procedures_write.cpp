@@ -89,7 +89,14 @@ bool KRV58_procedures::read_back_SEG_C(Segment_image& words)
 
 bool KRV58_procedures::write_config()
 {
+    return write_config_as("write_config");
+}
+
+bool KRV58_procedures::write_config_as(const char* before)
+{
     if (!memory_)
+        return false;
+    if (!keep_copy(before))
         return false;
 
     advance_progress(erase_label);
@@ -106,12 +113,12 @@ bool KRV58_procedures::write_config()
     if (!read_back_SEG_C(read))
         return false;
 
+    // A read-back that differs is a failed write whatever ignore_crc says: the backup
+    // segment stays, and the caller must not report success.
     if (read != image) {
         error_text_ = verification_failed_text;
-        if (!ignore_crc_)
-            return false;
+        return false;
     }
-    // Under ignore_crc a failed verification keeps its text after success.
     return erase_backup();
 }
 
@@ -120,7 +127,7 @@ int KRV58_procedures::write_address(std::uint8_t address)
     progress_position_ = 0;
     config_.A1 = address;
     Bit_operations::set_bit(config_.F3, krv58::F3_bit::main_adr_WEL);
-    return write_config() ? 0 : -1;
+    return write_config_as("write_address") ? 0 : -1;
 }
 
 } // namespace kw

@@ -67,7 +67,7 @@ bool HID_device::send(const std::uint8_t* payload, bool trace_on)
     return ok;
 }
 
-bool HID_device::receive(std::uint8_t* destination, bool trace_on)
+bool HID_device::receive(std::uint8_t* destination, bool trace_on, std::uint32_t wait_ms)
 {
     clock_.sleep_ms(transfer_pause_ms);
     in_report_.fill(0);
@@ -75,7 +75,7 @@ bool HID_device::receive(std::uint8_t* destination, bool trace_on)
         trace("HID device receiving...");
 
     int polls = 0;
-    const Hid_read_result r = non_blocking_ ? poll_read(polls) : blocking_read();
+    const Hid_read_result r = non_blocking_ ? poll_read(polls, wait_ms) : blocking_read();
     const bool ok = r == Hid_read_result::data;
     if (!ok)
         in_report_.fill(0);
@@ -91,19 +91,19 @@ bool HID_device::receive(std::uint8_t* destination, bool trace_on)
 }
 
 // One poll is one read attempt followed by the 1 ms pause, also for the attempt that
-// finds the report.
-Hid_read_result HID_device::poll_read(int& polls)
+// finds the report. The limit is time on the clock, not a count of polls: a pause
+// may last longer than asked, and a slow answer must still get its full time.
+Hid_read_result HID_device::poll_read(int& polls, std::uint32_t wait_ms)
 {
     Hid_handle* handle = search_.read_handle();
+    const std::int64_t deadline_us = clock_.now_us() + std::int64_t(wait_ms) * 1000;
     Hid_read_result r = Hid_read_result::pending;
-    for (polls = 1; polls <= poll_limit; ++polls) {
+    for (polls = 1;; ++polls) {
         r = handle ? handle->read(in_report_.data() + 1, hid_payload_size) : Hid_read_result::error;
         clock_.sleep_ms(poll_pause_ms);
-        if (r != Hid_read_result::pending)
+        if (r != Hid_read_result::pending || clock_.now_us() >= deadline_us)
             return r;
     }
-    polls = poll_limit;
-    return r;
 }
 
 Hid_read_result HID_device::blocking_read()

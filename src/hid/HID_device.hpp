@@ -13,12 +13,14 @@ namespace kw {
 // The link to one HID device of the dongle: found by a substring of its hardware
 // identifier, opened once for writing and once for reading, exchanging 64-byte
 // reports behind report number 0. Every transfer waits 25 ms first; in non-blocking
-// mode a transfer is polled at 1 ms intervals, at most 250 times.
+// mode a transfer is polled at 1 ms intervals, a receive for as long as its caller
+// allows on the clock (250 ms unless told otherwise).
 class HID_device {
 public:
     static constexpr std::uint32_t transfer_pause_ms = 25;
     static constexpr std::uint32_t poll_pause_ms = 1;
     static constexpr int poll_limit = 250;
+    static constexpr std::uint32_t default_receive_wait_ms = poll_limit * poll_pause_ms;
     // Blocking mode waits for a report at most this long (polled every millisecond,
     // the platform offering only reads that do not block).
     static constexpr std::uint32_t blocking_read_limit_ms = 5000;
@@ -38,7 +40,9 @@ public:
     // Writes exactly 64 payload bytes.
     bool send(const std::uint8_t* payload, bool trace);
     // Always writes exactly 64 bytes to the destination: zeros when nothing came.
-    bool receive(std::uint8_t* destination, bool trace);
+    // Non-blocking mode polls until a report comes or wait_ms have passed on the
+    // clock; a report found by the last poll still counts.
+    bool receive(std::uint8_t* destination, bool trace, std::uint32_t wait_ms = default_receive_wait_ms);
 
     bool non_blocking() const { return non_blocking_; }
     bool is_open() const { return search_.write_handle() && search_.read_handle(); }
@@ -51,7 +55,7 @@ public:
 
 private:
     void trace(const std::string& line) const;
-    Hid_read_result poll_read(int& polls);
+    Hid_read_result poll_read(int& polls, std::uint32_t wait_ms);
     Hid_read_result blocking_read();
 
     Clock& clock_;

@@ -67,7 +67,7 @@ MSP430_bootloader_USB::Exchange MSP430_bootloader_USB::exchange(const Payload& r
 {
     Exchange e;
     e.sent = device_->send(request.data(), trace);
-    e.received = device_->receive(reply.data(), trace);
+    e.received = device_->receive(reply.data(), trace, receive_wait_ms(request));
     request_dump_ = dump(request);
     reply_dump_ = dump(reply);
     return e;

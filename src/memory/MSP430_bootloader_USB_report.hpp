@@ -1,5 +1,6 @@
 #pragma once
 // Layout of the dongle's detector request and reply reports (64-byte payloads).
+#include "hid/HID_device.hpp"
 #include "hid/Hid_platform.hpp"
 #include "memory/Detector_frame.hpp"
 
@@ -29,6 +30,13 @@ inline constexpr std::int32_t long_answer_value_number = 10; // read_value that 
 // A 0xCE reply with these bytes in frame bytes 2 and 3 is the detector's own CRC report.
 inline constexpr std::uint8_t crc_reject_filler = 0xEA;
 
+// The dongle passes a detector's reply on only after the detector gave it, so the
+// receive waits the answer time the request grants the detector, and this much more
+// for the dongle's own handling. Reports without a detector frame get the link's
+// ordinary wait.
+inline constexpr std::uint32_t reply_margin_ms = 100;
+inline constexpr std::uint32_t dongle_reply_wait_ms = HID_device::default_receive_wait_ms;
+
 inline constexpr int frame_attempts = 3;
 inline constexpr int get_info_attempts = 2;
 inline constexpr std::uint32_t broadcast_wait_ms = 50;
@@ -44,6 +52,19 @@ inline Payload detector_request_report(const Detector_frame& frame, std::uint16_
     p[answer_time_byte + 1] = std::uint8_t(answer_time & 0xFF);
     p[cmpl_byte] = std::uint8_t(cmpl_level);
     return p;
+}
+
+inline std::uint16_t answer_time_of(const Payload& request)
+{
+    return std::uint16_t(request[answer_time_byte] << 8 | request[answer_time_byte + 1]);
+}
+
+// How long the receive after this request may wait for its reply.
+inline std::uint32_t receive_wait_ms(const Payload& request)
+{
+    if (request[kind_byte] != detector_request)
+        return dongle_reply_wait_ms;
+    return answer_time_of(request) + reply_margin_ms;
 }
 
 inline Detector_frame reply_frame(const Payload& reply)

@@ -3,7 +3,6 @@
 #include <sys/prctl.h>
 
 #include <chrono>
-#include <numeric>
 #include <thread>
 
 namespace kw {
@@ -27,7 +26,11 @@ void Virtual_clock::sleep_ms(std::uint32_t ms)
 {
     std::lock_guard lock(mutex_);
     now_us_ += std::int64_t(ms) * 1000;
-    waits_.push_back(ms);
+    ++count_;
+    total_ms_ += ms;
+    if (recent_.size() == recent_capacity)
+        recent_.pop_front();
+    recent_.push_back(ms);
 }
 
 std::int64_t Virtual_clock::now_us() const
@@ -45,25 +48,33 @@ void Virtual_clock::advance_us(std::int64_t us)
 std::vector<std::uint32_t> Virtual_clock::waits() const
 {
     std::lock_guard lock(mutex_);
-    return waits_;
+    return {recent_.begin(), recent_.end()};
 }
 
 std::uint64_t Virtual_clock::total_wait_ms() const
 {
     std::lock_guard lock(mutex_);
-    return std::accumulate(waits_.begin(), waits_.end(), std::uint64_t{0});
+    return total_ms_;
 }
 
 std::size_t Virtual_clock::wait_count() const
 {
     std::lock_guard lock(mutex_);
-    return waits_.size();
+    return count_;
+}
+
+std::size_t Virtual_clock::waits_dropped() const
+{
+    std::lock_guard lock(mutex_);
+    return count_ - recent_.size();
 }
 
 void Virtual_clock::clear_waits()
 {
     std::lock_guard lock(mutex_);
-    waits_.clear();
+    recent_.clear();
+    count_ = 0;
+    total_ms_ = 0;
 }
 
 } // namespace kw

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -22,23 +24,32 @@ public:
     std::int64_t now_us() const override;
 };
 
-// Advances at once by the requested amount and records each wait. Safe to share
+// Advances at once by the requested amount and records the waits since the last
+// clear_waits(): their number and sum, and the latest recent_capacity of them one by
+// one, so a simulated run of any length keeps a fixed amount of memory. Safe to share
 // between threads (the runner thread and the test thread).
 class Virtual_clock final : public Clock {
 public:
+    static constexpr std::size_t recent_capacity = 65536;
+
     void sleep_ms(std::uint32_t ms) override;
     std::int64_t now_us() const override;
     void advance_us(std::int64_t us);
 
+    // The latest waits in order (at most recent_capacity of them).
     std::vector<std::uint32_t> waits() const;
     std::uint64_t total_wait_ms() const;
     std::size_t wait_count() const;
+    // Waits counted but no longer held one by one.
+    std::size_t waits_dropped() const;
     void clear_waits();
 
 private:
     mutable std::mutex mutex_;
     std::int64_t now_us_ = 0;
-    std::vector<std::uint32_t> waits_;
+    std::deque<std::uint32_t> recent_;
+    std::size_t count_ = 0;
+    std::uint64_t total_ms_ = 0;
 };
 
 } // namespace kw

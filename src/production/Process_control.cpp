@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/Detector_session.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "production/Config_encoder.hpp"
 
@@ -92,6 +93,9 @@ void Process_control::reset()
     u0_samples_.fill(0);
     address_before_ = -1;
     address_now_ = -1;
+    // The copies kept and the words read belong to the detector that was there.
+    if (procedures_)
+        procedures_->forget_detector();
 }
 
 void Process_control::cycle()
@@ -145,6 +149,7 @@ bool Process_control::detector_answers()
     // previous one must not show as done on this one.
     if (production_mode_ && !seen_flag.load())
         reset();
+    procedures_->set_identity(info, value);
     seen_flag = true;
     return true;
 }
@@ -167,6 +172,14 @@ void Process_control::run_steps()
 void Process_control::mark(Process_step step, bool ok)
 {
     ok ? plan_.mark_done(step) : plan_.clear_done(step);
+}
+
+// The operator reads why a write failed, and where the memory as it was is kept.
+void Process_control::note_write_failure()
+{
+    message_text_ = procedures_->error_text();
+    if (!procedures_->kept_image_path().empty())
+        message_text_ += std::string("\n") + session_text::kept_copy + procedures_->kept_image_path();
 }
 
 void Process_control::step_read_config()
@@ -210,6 +223,8 @@ void Process_control::step_write_config()
         procedures_->set_progress(0, process_text::progress_idle);
         plan_.mark_done(Process_step::write_config);
         note_address(false);
+    } else {
+        note_write_failure();
     }
 }
 
@@ -249,6 +264,8 @@ void Process_control::step_write_address()
     if (procedures_->write_address(std::uint8_t(plan_.address() & 0xFF)) == 0) {
         plan_.mark_done(Process_step::write_address);
         note_address(false);
+    } else {
+        note_write_failure();
     }
 }
 
@@ -262,16 +279,23 @@ void Process_control::step_write_u0()
     }
     if (check_u0_samples(u0_samples_) < 1)
         return;
+    const std::string text_before = procedures_->error_text();
     const bool ok = procedures_->request_value_28() == 0;
     mark(Process_step::write_u0, ok);
     if (ok)
         plan_.clear_done(Process_step::read_u0_flash); // read the new stored U0 again
+    else if (procedures_->error_text() != text_before)
+        note_write_failure(); // the copy could not be kept
 }
 
 void Process_control::step_write_ur()
 {
-    if (wanted(Process_step::write_ur))
-        mark(Process_step::write_ur, procedures_->write_UR(plan_.ur()) == 0);
+    if (!wanted(Process_step::write_ur))
+        return;
+    const bool written = procedures_->write_UR(plan_.ur()) == 0;
+    mark(Process_step::write_ur, written);
+    if (!written)
+        note_write_failure();
 }
 
 void Process_control::take_u0_sample()

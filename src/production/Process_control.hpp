@@ -13,6 +13,7 @@ namespace kw {
 
 class Clock;
 class Config_encoder;
+class Image_keeper;
 class Hid_platform;
 
 // Status texts of the control cycle, shown by the windows as they stand.
@@ -70,6 +71,8 @@ public:
     void set_plan_address(std::int32_t address) { plan_.set_address(address); }
     // Step 9's source of settings; not owned, may be null (the write then waits).
     void set_config_encoder(Config_encoder* encoder) { encoder_ = encoder; }
+    // Where each write first keeps the detector's memory; not owned.
+    void set_image_keeper(Image_keeper* keeper) { procedures_->set_image_keeper(keeper); }
 
     // One control cycle.
     void cycle();
@@ -135,6 +138,7 @@ private:
     void fill_value_texts();
     void note_address(bool read);
     void mark(Process_step step, bool ok);
+    void note_write_failure();
     bool wanted(Process_step step) const { return plan_.requested(step) && !plan_.done(step); }
 
     Accessor_factory make_accessor_;

@@ -131,6 +131,7 @@ TEST_F(Main_window_files_test, a_file_that_cannot_be_read_or_written_is_reported
     save_as(QStringLiteral("/proc/kestrelwizard/cannot.cfg"));
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_TRUE(dialogs.messages[1].contains(QStringLiteral("/proc/kestrelwizard/cannot.cfg")));
+    EXPECT_TRUE(dialogs.messages[1].contains(QStringLiteral("No such file or directory"))) << "the system's reason";
     EXPECT_NE(window->runner(), nullptr);
     EXPECT_TRUE(QFile::exists(report_path));
 }

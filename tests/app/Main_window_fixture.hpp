@@ -169,7 +169,7 @@ protected:
                 auto inner = std::make_unique<MSP430_bootloader_USB>(*platform, clock, cmpl);
                 return std::make_unique<Noting_accessor>(std::move(inner), cmpl, &ui_uses);
             },
-            arguments, lock_dir.path()};
+            arguments, lock_dir.path(), images_dir.path().toStdString()};
         window = std::make_unique<TForm_main>(std::move(services));
         if (show)
             window->show();
@@ -212,6 +212,7 @@ protected:
     Scene_devices devices;
     Recorded_dialogs dialogs;
     QTemporaryDir lock_dir;
+    QTemporaryDir images_dir; // the copies kept before writes
     std::vector<Accessor_use> ui_uses;
     std::unique_ptr<Exception_report> report;
     std::unique_ptr<TForm_main> window;

@@ -194,5 +194,28 @@ TEST_F(Main_window_test, a_page_never_read_or_loaded_is_not_written)
     EXPECT_EQ(word(0x1050), 0x0004);
 }
 
+// "Ignoruj CRC" is about reading: a write that did not stick is reported, with the
+// file that keeps the memory as it was before the write.
+TEST_F(Main_window_test, a_write_that_did_not_stick_is_reported_with_its_copy_also_when_crc_is_ignored)
+{
+    Detector_setup stubborn;
+    stubborn.faults.ignore_writes = true;
+    open(healthy_scene(stubborn));
+    window->show_page(Editor_page::advanced);
+    read();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    check("CheckBox_ignore_crc")->setChecked(true);
+    write();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString message = dialogs.messages[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Błąd zapisu pamięci (weryfikacja nie powiodła się)\n"
+                                                  "Zawartość pamięci czujki sprzed zapisu zachowano w pliku: ") +
+                                   images_dir.path() + QStringLiteral("/krv58-")))
+        << message.toStdString();
+    const QString file = message.section(QStringLiteral(": "), -1);
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_FALSE(devices.detector->backup_erased());
+}
+
 } // namespace
 } // namespace kw::test

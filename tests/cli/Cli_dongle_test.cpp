@@ -221,7 +221,9 @@ TEST_F(Cli_dongle, write_changes_only_the_settings_the_file_names)
     }
 }
 
-TEST_F(Cli_dongle, writes_that_do_not_stick_fail_unless_crc_is_ignored)
+// --ignore-crc is about reading: a write that did not stick is a failure with it too,
+// never the intended values printed as written; the error names the copy kept before.
+TEST_F(Cli_dongle, writes_that_do_not_stick_fail_also_when_crc_is_ignored)
 {
     folder.write("new.cfg", "SPE#CSpinEdit_hc$V=42\r\n");
     const std::string deaf = detector_json(R"("faults": {"ignore_writes": true})");
@@ -229,18 +231,35 @@ TEST_F(Cli_dongle, writes_that_do_not_stick_fail_unless_crc_is_ignored)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"--json", "write", folder.path("new.cfg")}, verify_failed},
-        {{"--json", "set-address", "7"}, verify_failed},
-        {{"--json", "set-ur", "500"}, "Błąd zapisu pamięci"},
+        {{"write", folder.path("new.cfg")}, verify_failed},
+        {{"set-address", "7"}, verify_failed},
+        {{"set-ur", "500"}, "Błąd zapisu UR (weryfikacja nie powiodła się)"},
     };
     for (const auto& c : cases) {
-        const Kestrel_run run = run_with(deaf, c.args);
-        EXPECT_EQ(run.status, 1) << c.args[1];
-        EXPECT_EQ(run.json()["error"].get<std::string>().rfind(c.message, 0), 0u) << c.args[1];
+        for (bool ignore : {false, true}) {
+            SCOPED_TRACE(c.args[0] + (ignore ? " --ignore-crc" : ""));
+            std::vector<std::string> args{"--json"};
+            if (ignore)
+                args.push_back("--ignore-crc");
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const Kestrel_run run = run_with(deaf, args);
+            EXPECT_EQ(run.status, 1);
+            const auto doc = run.json();
+            EXPECT_EQ(doc["ok"], false);
+            EXPECT_FALSE(doc.contains("config"));
+            const std::string error = doc["error"].get<std::string>();
+            EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+            const std::string image = doc["image"].get<std::string>();
+            EXPECT_EQ(image.rfind(kestrel_images_folder() + "/krv58-", 0), 0u) << image;
+            EXPECT_NE(error.find("Zawartość pamięci czujki sprzed zapisu zachowano w pliku: " + image),
+                      std::string::npos)
+                << error;
+        }
     }
-    const Kestrel_run accepted = run_with(deaf, {"--ignore-crc", "--json", "write", folder.path("new.cfg")});
-    EXPECT_EQ(accepted.status, 0);
-    EXPECT_EQ(accepted.json()["warning"], verify_failed);
+    const Kestrel_run text = run_with(deaf, {"--ignore-crc", "write", folder.path("new.cfg")});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out.find("OK"), std::string::npos) << text.out;
+    EXPECT_EQ(text.err.rfind(verify_failed, 0), 0u) << text.err;
 }
 
 TEST_F(Cli_dongle, set_address_and_set_ur_answer_what_was_read_back)

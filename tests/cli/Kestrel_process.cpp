@@ -66,8 +66,21 @@ nlohmann::ordered_json Kestrel_run::json() const
 std::vector<std::string> Kestrel_run::err_lines() const { return lines_of(err); }
 std::vector<std::string> Kestrel_run::out_lines() const { return lines_of(out); }
 
-Kestrel_process::Kestrel_process(const std::vector<std::string>& args)
+const std::string& kestrel_data_home()
 {
+    static const Temp_folder folder;
+    static const std::string path = folder.path("data");
+    return path;
+}
+
+std::string kestrel_images_folder()
+{
+    return kestrel_data_home() + "/kestrelwizard/images";
+}
+
+Kestrel_process::Kestrel_process(const std::vector<std::string>& args, const Environment& env)
+{
+    const std::string& data_home = kestrel_data_home();
     int out_pipe[2], err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
@@ -79,6 +92,9 @@ Kestrel_process::Kestrel_process(const std::vector<std::string>& args)
         ::close(err_pipe[0]);
         ::close(out_pipe[1]);
         ::close(err_pipe[1]);
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        for (const auto& [name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(KESTREL_BINARY));
         for (const auto& a : args)
@@ -153,9 +169,9 @@ Kestrel_run Kestrel_process::finish()
     return run;
 }
 
-Kestrel_run run_kestrel(const std::vector<std::string>& args)
+Kestrel_run run_kestrel(const std::vector<std::string>& args, const Environment& env)
 {
-    Kestrel_process process(args);
+    Kestrel_process process(args, env);
     return process.finish();
 }
 

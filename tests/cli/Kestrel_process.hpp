@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace kw::test {
@@ -18,13 +19,22 @@ struct Kestrel_run {
     std::vector<std::string> out_lines() const;
 };
 
+// Environment variables set for one run, over the test's own.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The data folder every run gets as XDG_DATA_HOME unless the test names another: the
+// copies kept before writes go below it, never into the user's own.
+const std::string& kestrel_data_home();
+// Where the runs keep their copies of detector memory.
+std::string kestrel_images_folder();
+
 // Runs the binary with the arguments (always add --simulate and --virtual-time in tests).
-Kestrel_run run_kestrel(const std::vector<std::string>& args);
+Kestrel_run run_kestrel(const std::vector<std::string>& args, const Environment& env = {});
 
 // A running kestrel, for the tests that interrupt it.
 class Kestrel_process {
 public:
-    explicit Kestrel_process(const std::vector<std::string>& args);
+    explicit Kestrel_process(const std::vector<std::string>& args, const Environment& env = {});
     ~Kestrel_process();
     Kestrel_process(const Kestrel_process&) = delete;
     Kestrel_process& operator=(const Kestrel_process&) = delete;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include "config/KRV58_procedures.hpp"
+#include "config/Recording_keeper.hpp"
 #include "sim/Detector_factory.hpp"
 #include "sim/Detector_model.hpp"
 #include "sim/Sim_direct_bootloader.hpp"
@@ -159,24 +161,26 @@ TEST(SimulatedDetector, UrWriteKeepsTheRestOfSegDAndVerifies)
     EXPECT_TRUE(bench.detector.backup_erased());
 }
 
+// "Ignoruj CRC" is about reading: a write that did not stick fails with it too, and
+// the backup segment stays.
 TEST(SimulatedDetector, ADetectorThatIgnoresWritesFailsVerification)
 {
-    Bench bench;
-    ASSERT_TRUE(bench.procedures.read_config());
-    bench.edit();
-    Detector_faults faults;
-    faults.ignore_writes = true;
-    bench.detector.set_faults(faults);
+    for (bool ignore_crc : {false, true}) {
+        SCOPED_TRACE(ignore_crc);
+        Bench bench;
+        ASSERT_TRUE(bench.procedures.read_config());
+        bench.procedures.set_ignore_crc(ignore_crc);
+        bench.edit();
+        Detector_faults faults;
+        faults.ignore_writes = true;
+        bench.detector.set_faults(faults);
 
-    EXPECT_FALSE(bench.procedures.write_config());
-    EXPECT_EQ(bench.procedures.error_text(), verification_text);
-    EXPECT_FALSE(bench.detector.backup_erased());
-    EXPECT_EQ(bench.procedures.write_UR(500), -1);
-
-    bench.procedures.set_ignore_crc(true);
-    EXPECT_TRUE(bench.procedures.write_config());
-    EXPECT_EQ(bench.procedures.error_text(), verification_text);
-    EXPECT_TRUE(bench.detector.backup_erased());
+        EXPECT_FALSE(bench.procedures.write_config());
+        EXPECT_EQ(bench.procedures.error_text(), verification_text);
+        EXPECT_FALSE(bench.detector.backup_erased());
+        EXPECT_EQ(bench.procedures.write_UR(500), -1);
+        EXPECT_FALSE(bench.detector.backup_erased());
+    }
 }
 
 // One fault at each exchange of a write: every operation but the backup erase has
@@ -244,7 +248,7 @@ TEST(SimulatedDetectorFaults, UnplugAtAnyExchangeOfAWrite)
 }
 
 // Random faults of every kind: a write that answers true has put the image into
-// SEG_C and erased the backup, unless ignore_crc accepted a failed verification.
+// SEG_C and erased the backup, whether ignore_crc is set or not.
 TEST(SimulatedDetectorFaults, RandomFaultsNeverGiveAFalseSuccess)
 {
     const std::set<std::string> write_texts{"",          erase_text,        retry_text,  broken_text,
@@ -278,13 +282,69 @@ TEST(SimulatedDetectorFaults, RandomFaultsNeverGiveAFalseSuccess)
         }
         ++successes;
         EXPECT_TRUE(bench.detector.backup_erased()) << where;
-        if (bench.SEG_C() != intended) {
-            EXPECT_TRUE(ignore_crc) << where;
-            EXPECT_EQ(text, verification_text) << where;
-        }
+        EXPECT_EQ(bench.SEG_C(), intended) << where;
+        EXPECT_NE(text, verification_text) << where;
     }
     EXPECT_GT(successes, 10);
     EXPECT_GT(failures, 10);
+}
+
+// The detector is pulled out after the n-th exchange of a UR write and plugged in
+// again. A failure that says SEG_D's words are back tells the truth; the next UR write
+// ends with the factory words and the new UR under a valid CRC, taking SEG_D from the
+// copy kept before the first write where the cut left it damaged.
+TEST(SimulatedDetectorFaults, UnplugAtAnyExchangeOfAUrWriteLosesNoFactoryWord)
+{
+    constexpr std::uint64_t UR_write_exchanges = 16 + 1 + 1 + 1 + 16 + 16 + 16 + 16 + 1;
+    const std::string back = "Poprzednia zawartość pamięci czujki została przywrócona.";
+    for (std::uint64_t n = 0; n <= UR_write_exchanges; ++n) {
+        const std::string where = "unplugged after " + std::to_string(n);
+        Bench bench;
+        test::Recording_keeper keeper;
+        bench.procedures.set_image_keeper(&keeper);
+        const KRV58_flash_config factory = [&] {
+            EXPECT_TRUE(bench.procedures.read_config());
+            return bench.procedures.config();
+        }();
+        Segment_image before_D{};
+        for (std::size_t i = 0; i < before_D.size(); ++i)
+            before_D[i] = bench.detector.word(std::uint16_t(krv58::SEG_D + 2 * i));
+        Detector_faults faults;
+        faults.unplug_after = bench.detector.exchange_count() + n;
+        bench.detector.set_faults(faults);
+        if (n == 0)
+            bench.detector.set_plugged(false);
+
+        const int result = bench.procedures.write_UR(500);
+        const std::string text = bench.procedures.error_text();
+        Segment_image now_D{};
+        for (std::size_t i = 0; i < now_D.size(); ++i)
+            now_D[i] = bench.detector.word(std::uint16_t(krv58::SEG_D + 2 * i));
+        if (n == UR_write_exchanges) {
+            EXPECT_EQ(result, 0) << where << ": " << text;
+        } else if (n == UR_write_exchanges - 1) {
+            EXPECT_EQ(result, -1) << where;
+            EXPECT_EQ(text, backup_text) << "SEG_D and SEG_B were written and read back";
+        } else {
+            EXPECT_EQ(result, -1) << where;
+            if (text.find(back) != std::string::npos || n < 18)
+                EXPECT_EQ(now_D, before_D) << where << ": " << text;
+            EXPECT_FALSE(bench.detector.backup_erased()) << where;
+        }
+
+        bench.detector.set_faults({});
+        bench.detector.set_plugged(true);
+        ASSERT_EQ(bench.procedures.write_UR(700), 0) << where << ": " << bench.procedures.error_text();
+        bench.procedures.set_ignore_crc(false);
+        ASSERT_TRUE(bench.procedures.read_config()) << where << ": " << bench.procedures.error_text();
+        KRV58_flash_config expected = factory;
+        expected.UR = expected.URC = 700;
+        const KRV58_flash_config& c = bench.procedures.config();
+        EXPECT_EQ(std::tie(c.F, c.UR, c.SMD, c.F2, c.D, c.T, c.WID, c.STATUS, c.U0, c.URC),
+                  std::tie(expected.F, expected.UR, expected.SMD, expected.F2, expected.D, expected.T, expected.WID,
+                           expected.STATUS, expected.U0, expected.URC))
+            << where;
+    }
 }
 
 } // namespace

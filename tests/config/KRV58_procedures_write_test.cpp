@@ -175,18 +175,16 @@ TEST_F(Write, ADetectorThatIgnoresWritesFailsVerification)
     EXPECT_FALSE(backup_erased());
 }
 
-TEST_F(Write, IgnoreCrcAcceptsAFailedVerificationAndKeepsItsText)
+// A read-back that differs is a failed write whatever "Ignoruj CRC" says.
+TEST_F(Write, IgnoreCrcDoesNotAcceptAFailedVerification)
 {
     procedures.set_config(edited());
     procedures.set_ignore_crc(true);
     fake.ignore_writes = true;
-    EXPECT_TRUE(procedures.write_config());
-    EXPECT_EQ(procedures.error_text(), verification_text);
-    EXPECT_TRUE(backup_erased());
-
-    fake.fail(Op::erase, 0xFC00, 1);
     EXPECT_FALSE(procedures.write_config());
-    EXPECT_EQ(procedures.error_text(), backup_text);
+    EXPECT_EQ(procedures.error_text(), verification_text);
+    EXPECT_FALSE(backup_erased());
+    EXPECT_EQ(fake.calls_of(Op::erase).size(), 1u) << "only SEG_C was erased";
 }
 
 TEST_F(Write, BackupEraseHasOneAttempt)

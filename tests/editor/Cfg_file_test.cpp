@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -445,6 +446,51 @@ TEST_F(CfgFileOnDisk, SaveReplacesTheFileAndLoadReadsItBack)
     EXPECT_EQ(file_controls(loaded), file_controls(saved));
 }
 
+// A disk that fills part way through the save: the old file is still the one that
+// loads, whole, instead of its first lines.
+class Disk_full_after final : public File_system_calls {
+public:
+    explicit Disk_full_after(std::size_t bytes) : budget_(bytes) {}
+    long write(int fd, const void* data, std::size_t size) override
+    {
+        if (budget_ == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t n = std::min(size, budget_);
+        budget_ -= n;
+        return File_system_calls::write(fd, data, n);
+    }
+
+private:
+    std::size_t budget_;
+};
+
+TEST_F(CfgFileOnDisk, ASaveOnAFullDiskKeepsTheOldFileByteForByte)
+{
+    const auto path = dir_ / "detektor.cfg";
+    Editor_model old_settings;
+    old_settings.set_value("CSpinEdit_hc", 7);
+    ASSERT_TRUE(save_cfg_file(old_settings, path));
+    const std::string old_bytes = read_bytes(path);
+
+    Editor_model changed;
+    changed.set_value("CSpinEdit_hc", 42);
+    const std::string text = write_cfg_text(changed);
+    const std::size_t first_32_lines = [&] {
+        std::size_t at = 0;
+        for (int line = 0; line < 32; ++line)
+            at = text.find("\r\n", at) + 2;
+        return at;
+    }();
+    Disk_full_after disk(first_32_lines);
+    std::string error;
+    EXPECT_FALSE(save_cfg_file(changed, path, error, disk));
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(read_bytes(path), old_bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(CfgFileOnDisk, FailuresAreReportedNotThrown)
 {
     Editor_model m;
@@ -454,7 +500,9 @@ TEST_F(CfgFileOnDisk, FailuresAreReportedNotThrown)
     EXPECT_FALSE(load_cfg_file(m, "").ok);
     EXPECT_EQ(m.value("CSpinEdit_hc"), 9);
 
-    EXPECT_FALSE(save_cfg_file(m, dir_ / "no" / "such" / "folder.cfg"));
+    std::string error;
+    EXPECT_FALSE(save_cfg_file(m, dir_ / "no" / "such" / "folder.cfg", error));
+    EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(save_cfg_file(m, dir_));
     EXPECT_FALSE(save_cfg_file(m, ""));
 }

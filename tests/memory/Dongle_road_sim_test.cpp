@@ -57,6 +57,39 @@ TEST_F(Sim_dongle_road, FullReadIsTwentyThreeExchangesOfFiftyTwoMilliseconds)
     EXPECT_EQ(proc.config().SP, devices.detector->word(krv58::address::SP));
 }
 
+// A detector that takes most of its answer time is read like a quick one: each
+// receive polls until the dongle passes the reply on, 25 ms after the request left.
+TEST_F(Sim_dongle_road, ASlowDetectorWithinItsAnswerTimeIsReadOnEveryStep)
+{
+    for (std::uint32_t latency : {300u, 400u, 490u}) {
+        SCOPED_TRACE(latency);
+        Detector_faults faults;
+        faults.latency_ms = latency;
+        devices.detector->set_faults(faults);
+        open_accessor();
+        KRV58_procedures proc(usb.get());
+        const auto before = exchanges();
+        ASSERT_TRUE(proc.read_config()) << proc.error_text();
+        EXPECT_EQ(exchanges() - before, 23u) << "no exchange repeated";
+        // send: 25 + 1; receive: 25, then one poll a millisecond until the reply is there.
+        const std::uint32_t polls = latency - HID_device::transfer_pause_ms;
+        EXPECT_EQ(clock.wait_count(), 23u * (3 + polls));
+        EXPECT_EQ(clock.total_wait_ms(), 23u * (25 + 1 + 25 + polls));
+    }
+}
+
+// A detector slower than its answer time is reported by the dongle as not answering.
+TEST_F(Sim_dongle_road, ADetectorSlowerThanItsAnswerTimeFailsAfterTheBoundedWait)
+{
+    Detector_faults faults;
+    faults.latency_ms = 600;
+    devices.detector->set_faults(faults);
+    open_accessor();
+    std::uint16_t w1 = 0, w2 = 0;
+    EXPECT_EQ(usb->read_2_words(0x1040, w1, w2), DATA_ERROR);
+    EXPECT_EQ(clock.total_wait_ms(), 3u * (25 + 1 + 25 + (500 - 25)));
+}
+
 TEST_F(Sim_dongle_road, WrittenConfigurationReadsBackFromTheDetector)
 {
     open_accessor();

@@ -185,6 +185,66 @@ TEST_F(Dongle_road, BroadcastMakesOneExchangeAndWaits)
     EXPECT_EQ(log.lines().back(), "[USB] no data due to broadcast reading variable");
 }
 
+// The receive waits on the clock for the answer time the request gave the detector
+// plus the dongle's margin; a dongle query has no detector to wait for.
+TEST_F(Dongle_road, ASilentDongleIsWaitedForTheAnswerTimeAndTheMargin)
+{
+    struct Case {
+        const char* name;
+        std::int32_t address;
+        int (*operation)(MSP430_bootloader_USB&);
+        int result;
+        std::size_t exchanges;
+        std::uint32_t polls; // 1 ms polls of each receive
+    } cases[] = {
+        {"read two words", 5, [](MSP430_bootloader_USB& u) { std::uint16_t a, b; return u.read_2_words(0x1040, a, b); },
+         NO_ANSWER, 3, 500 + usb_report::reply_margin_ms},
+        {"long request", 5, [](MSP430_bootloader_USB& u) { std::uint16_t a = 0, b = 0; return u.read_value(10, a, b); },
+         NO_ANSWER, 3, 12500 + usb_report::reply_margin_ms},
+        {"long number to a broadcast address", 251,
+         [](MSP430_bootloader_USB& u) { std::uint16_t a = 0, b = 0; return u.read_value(10, a, b); }, NO_ANSWER, 1,
+         500 + usb_report::reply_margin_ms},
+        {"get info", 5, [](MSP430_bootloader_USB& u) { std::int32_t a, b; return u.get_info(a, b); }, NO_ANSWER, 2,
+         500 + usb_report::reply_margin_ms},
+        {"dongle query", 5, [](MSP430_bootloader_USB& u) { std::int32_t a, b; return u.get_info2(a, b); }, NO_ANSWER,
+         1, HID_device::default_receive_wait_ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dongle.device->written.clear();
+        usb->set_detector_address(c.address);
+        for (std::size_t i = 0; i < c.exchanges; ++i)
+            dongle.silence();
+        EXPECT_EQ(c.operation(*usb), c.result);
+        EXPECT_EQ(exchanges(), c.exchanges);
+        std::vector<std::uint32_t> one{25, 1, 25};
+        one.insert(one.end(), c.polls, 1);
+        std::vector<std::uint32_t> expected;
+        for (std::size_t i = 0; i < c.exchanges; ++i)
+            expected.insert(expected.end(), one.begin(), one.end());
+        EXPECT_EQ(clock.waits(), expected);
+        dongle.replies.clear();
+        dongle.device->reads.clear();
+    }
+}
+
+// An answer that comes late, but within the answer time, is taken.
+TEST_F(Dongle_road, AnAnswerWithinTheAnswerTimeIsTaken)
+{
+    for (int pending : {299, 489, 599}) {
+        SCOPED_TRACE(pending);
+        dongle.device->on_write = [pending](test::Scripted_device& d, const test::Report&) {
+            d.answer(test::reply_report({RD, 0x1040, 1, 2}), pending);
+        };
+        clock.clear_waits();
+        std::uint16_t w1 = 0, w2 = 0;
+        EXPECT_EQ(usb->read_2_words(0x1040, w1, w2), OK);
+        EXPECT_EQ(w1, 1);
+        EXPECT_EQ(clock.total_wait_ms(), 25u + 1 + 25 + std::uint64_t(pending) + 1) << "one exchange";
+    }
+}
+
 struct Answer_time_case {
     std::int32_t address;
     std::int32_t number;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "config/Editor_model.hpp"
+#include "config/Recording_keeper.hpp"
 #include "memory/Cmpl.hpp"
 #include "platform/Clock.hpp"
 #include "production/Editor_config_encoder.hpp"
@@ -256,6 +257,48 @@ TEST_F(Production_sim_test, StoppingReportsTheDetectorInProgressAsStopped)
     EXPECT_EQ(results[0].outcome, Detector_outcome::stopped);
     EXPECT_FALSE(results[0].plan.done(S::write_u0));
     EXPECT_TRUE(results[0].u0.has_value());
+}
+
+// A UR write cut off once SEG_D was erased, with no way to put the words back, left
+// WID, STATUS and U0 erased; the next cycle stamped a valid CRC over them and the
+// record said "ok". Now the next cycle takes SEG_D from the copy kept before the
+// first write: the factory words come back.
+TEST_F(Production_sim_test, AUrWriteCutOffHalfWayGetsItsFactoryWordsBackInTheNextCycle)
+{
+    auto devices = build_one(detector(0x1234));
+    Detector_model& d = *devices.detector;
+    const std::uint16_t WID = d.word(krv58::address::WID), U0 = d.word(krv58::address::U0);
+    auto control = make_control();
+    test::Recording_keeper keeper;
+    control->set_image_keeper(&keeper);
+    Process_plan plan = plan_of({S::write_ur});
+    plan.set_ur(500);
+    control->assign_plan(plan);
+    control->cycle();
+    Process_control::acknowledge_detector();
+
+    // get-info, 16 SEG_D reads, the SEG_B read, two erases, then two pairs written.
+    Detector_faults gone;
+    gone.unplug_after = d.exchange_count() + 1 + 16 + 1 + 2 + 2;
+    d.set_faults(gone);
+    control->cycle();
+    EXPECT_FALSE(control->plan().done(S::write_ur));
+    EXPECT_EQ(d.word(krv58::address::WID), 0xFFFF) << "cut off after the erase";
+    EXPECT_EQ(control->message_text().rfind("Błąd zapisu UR (błąd zapisu pamięci). UWAGA!!!", 0), 0u)
+        << control->message_text();
+    EXPECT_NE(control->message_text().find("zachowano w pliku: /kept/1.json"), std::string::npos);
+
+    d.set_faults({});
+    d.set_plugged(true);
+    control->cycle();
+    ASSERT_TRUE(control->plan().done(S::write_ur)) << control->procedures().error_text();
+    EXPECT_EQ(d.word(krv58::address::UR), 500);
+    EXPECT_EQ(d.word(krv58::address::WID), WID);
+    EXPECT_EQ(d.word(krv58::address::U0), U0);
+    Segment_image seg_D{};
+    for (std::size_t i = 0; i < seg_D.size(); ++i)
+        seg_D[i] = d.word(std::uint16_t(krv58::SEG_D + 2 * i));
+    EXPECT_EQ(seg_D[15], image_crc(seg_D, 30));
 }
 
 } // namespace

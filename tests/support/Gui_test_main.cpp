@@ -44,6 +44,10 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     }
+    // Copies of detector memory kept before writes land in a private data folder too.
+    QTemporaryDir data_home;
+    if (data_home.isValid())
+        qputenv("XDG_DATA_HOME", data_home.path().toUtf8());
     qInstallMessageHandler(collect);
     // Reports land in a test folder, never in the user's data folder.
     QStandardPaths::setTestModeEnabled(true);

@@ -1,0 +1,160 @@
+#include "platform/Atomic_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+
+namespace kw {
+
+int File_system_calls::open_new(const char* path, unsigned mode)
+{
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+}
+
+long File_system_calls::write(int fd, const void* data, std::size_t size)
+{
+    return long(::write(fd, data, size));
+}
+
+int File_system_calls::fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int File_system_calls::close(int fd)
+{
+    return ::close(fd);
+}
+
+int File_system_calls::rename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+int File_system_calls::link(const char* from, const char* to)
+{
+    return ::link(from, to);
+}
+
+int File_system_calls::unlink(const char* path)
+{
+    return ::unlink(path);
+}
+
+File_system_calls& File_system_calls::system()
+{
+    static File_system_calls calls;
+    return calls;
+}
+
+namespace {
+
+constexpr unsigned new_file_mode = 0666; // narrowed by the umask
+constexpr int temporary_name_attempts = 100;
+
+std::string system_reason(int error_number)
+{
+    return std::strerror(error_number);
+}
+
+std::filesystem::path temporary_beside(const std::filesystem::path& path, int attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter++) + "-" + std::to_string(attempt);
+    return path.parent_path() / name;
+}
+
+bool write_all(File_system_calls& calls, int fd, std::string_view content)
+{
+    while (!content.empty()) {
+        const long n = calls.write(fd, content.data(), content.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        content.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// Flushes the folder's entry of a renamed file; a failure here leaves the new
+// content in place all the same, so it is not reported.
+void sync_folder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    (void)::close(fd);
+}
+
+} // namespace
+
+bool write_file_atomically(const std::filesystem::path& path, std::string_view content, std::string& error,
+                           Existing_file existing, File_system_calls& calls)
+{
+    error.clear();
+    if (path.empty() || !path.has_filename()) {
+        error = system_reason(EISDIR);
+        return false;
+    }
+    struct stat old {};
+    const bool old_exists = ::stat(path.c_str(), &old) == 0;
+    if (old_exists && S_ISDIR(old.st_mode)) {
+        error = system_reason(EISDIR);
+        return false;
+    }
+    if (old_exists && existing == Existing_file::keep) {
+        error = system_reason(EEXIST);
+        return false;
+    }
+
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < temporary_name_attempts && fd < 0; ++attempt) {
+        temporary = temporary_beside(path, attempt);
+        fd = calls.open_new(temporary.c_str(), new_file_mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = system_reason(errno);
+        return false;
+    }
+    if (old_exists)
+        (void)::fchmod(fd, old.st_mode & 07777);
+
+    bool ok = write_all(calls, fd, content) && calls.fsync(fd) == 0;
+    int saved_errno = ok ? 0 : errno;
+    if (calls.close(fd) != 0 && ok) {
+        ok = false;
+        saved_errno = errno;
+    }
+    if (ok) {
+        const int moved = existing == Existing_file::replace ? calls.rename(temporary.c_str(), path.c_str())
+                                                             : calls.link(temporary.c_str(), path.c_str());
+        ok = moved == 0;
+        saved_errno = ok ? 0 : errno;
+        if (ok && existing == Existing_file::keep)
+            (void)calls.unlink(temporary.c_str());
+    }
+    if (!ok) {
+        (void)calls.unlink(temporary.c_str());
+        error = system_reason(saved_errno);
+        return false;
+    }
+    sync_folder(path.parent_path());
+    return true;
+}
+
+} // namespace kw
