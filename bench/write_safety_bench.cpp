@@ -3,7 +3,6 @@
 // violation), and how long it took.
 //   bench_write_safety [SESSIONS] [--first-seed N] [--release all|NAME,...]
 // --release also runs what kAwaitingFix holds back (KW_WRITE_SAFETY_RELEASE likewise).
-#include "property/engine/Private_data_folder.hpp"
 #include "property/engine/Property_run.hpp"
 
 #include <chrono>
@@ -47,7 +46,6 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    const Private_data_folder data_folder;
     Run_options options = Run_options::from_environment(first_seed, sessions);
     options.first_seed = first_seed;
     options.sessions = sessions;

@@ -2,28 +2,18 @@
 // and an operator's slips; after every operation the simulated detector's own memory
 // must agree with what the user was told. A failing seed prints its log and the line
 // that replays it (KW_WRITE_SAFETY_SEED=N).
-#include "property/engine/Private_data_folder.hpp"
 #include "property/engine/Property_run.hpp"
 #include "property/engine/Session_plan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <memory>
 
 namespace kw::property {
 namespace {
 
 constexpr std::uint64_t ci_first_seed = 1;
 constexpr std::size_t ci_sessions = 300;
-
-class Data_folder : public ::testing::Environment {
-    void SetUp() override { folder_ = std::make_unique<Private_data_folder>(); }
-    void TearDown() override { folder_.reset(); }
-    std::unique_ptr<Private_data_folder> folder_;
-};
-
-const auto* const data_folder = ::testing::AddGlobalTestEnvironment(new Data_folder);
 
 TEST(Write_safety, random_sessions_leave_every_detector_as_the_user_was_told)
 {

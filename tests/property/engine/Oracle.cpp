@@ -223,29 +223,40 @@ private:
         return crc_matches_D(d);
     }
 
-    // After its last SEG_D erase the tool either wrote nothing anywhere (the erase was
-    // its last act), or wrote into SEG_D only the words it held.
+    bool held_SEG_D_write(const Request& q) const
+    {
+        const std::size_t w = word_index(q.at, seg_D);
+        return q.command == cmd_write && in_segment(q.at, seg_D) && w + 1 < r_.before.D.size() &&
+               q.w1 == r_.before.D[w] && q.w2 == r_.before.D[w + 1];
+    }
+
+    // The tool was putting SEG_D back when it stopped: after its last SEG_D erase it
+    // wrote nothing into SEG_D but the words it held, and either did nothing more at
+    // all (that erase was its last act) or had come back to SEG_D after going on
+    // with the write.
     bool putting_SEG_D_back() const
     {
-        std::optional<std::size_t> erase;
+        std::optional<std::size_t> last_erase;
         for (std::size_t i = 0; i < requests_.size(); ++i)
             if (requests_[i].command == cmd_erase && in_segment(requests_[i].at, seg_D))
-                erase = i;
-        if (!erase)
+                last_erase = i;
+        if (!last_erase)
             return false;
-        bool wrote_D = false, other_act = false;
-        for (std::size_t i = *erase + 1; i < requests_.size(); ++i) {
+        bool acted_after = false, went_on = false, came_back = false;
+        for (std::size_t i = 0; i < requests_.size(); ++i) {
             const Request& q = requests_[i];
-            if (q.command == cmd_write && in_segment(q.at, seg_D)) {
-                const std::size_t w = word_index(q.at, seg_D);
-                if (w + 1 >= r_.before.D.size() || q.w1 != r_.before.D[w] || q.w2 != r_.before.D[w + 1])
-                    return false;
-                wrote_D = true;
-            } else if (q.changes()) {
-                other_act = true;
+            if (!q.changes())
+                continue;
+            const bool toward_D = held_SEG_D_write(q) || (q.command == cmd_erase && in_segment(q.at, seg_D));
+            if (i > *last_erase) {
+                acted_after = true;
+                if (in_segment(q.at, seg_D) && !toward_D)
+                    return false; // new words went into the erased SEG_D
             }
+            came_back = came_back || (went_on && toward_D);
+            went_on = went_on || !toward_D;
         }
-        return wrote_D || !other_act;
+        return !acted_after || came_back;
     }
 
     void SEG_D_kept_after_failure()

@@ -3,6 +3,7 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "memory/Panel_connection.hpp"
 #include "platform/Clock.hpp"
+#include "property/engine/Private_data_folder.hpp"
 #include "sim/Panel_model.hpp"
 #include "sim/Scene.hpp"
 #include "sim/Sim_platform.hpp"
@@ -247,6 +248,7 @@ private:
 Session_result run_session(const Session_plan& plan)
 {
     const Quiet_console quiet;
+    const Private_data_folder own_copies; // no session restores another one's detector image
     return Runner(plan).run();
 }
 
