@@ -82,6 +82,13 @@ const Case cases[] = {
      },
      "backup_erased_on_failure"},
     {"a failure nobody was told of", op_of(Op_kind::read), false, [](Op_record&) {}, "silent_failure"},
+    {"a sound detector asked the same thing twice in a row", op_of(Op_kind::read), true,
+     [](Op_record& r) {
+         r.healthy = true;
+         r.outcome.read = as_read(r.before);
+         r.requests = {frame(0xBB, seg_C), frame(0xBB, seg_C), frame(0xBB, seg_C + 2)};
+     },
+     "retry_on_a_sound_detector"},
     {"a write before any read that sent the start-up settings", op_of(Op_kind::write_before_read), true,
      [](Op_record& r) {
          r.after.C = SEG_C_image(Settings{0x41a0, 0, 0, 0x0800, 10, 50, 100, 0, 0, 1});

@@ -81,6 +81,7 @@ private:
 
     void common()
     {
+        no_retry_on_a_sound_detector();
         if (r_.after.A != r_.before.A)
             fail("SEG_A_changed", "the calibration segment changed: " + describe(r_.after.A));
         if (!ok_ && r_.outcome.text.empty())
@@ -94,6 +95,21 @@ private:
     {
         if (r_.healthy && sound(r_.before) && !ok_)
             fail("healthy_detector_failed", "a sound detector with no fault but a late answer: " + r_.outcome.text);
+    }
+
+    // A detector that answers every request, however late within its answer time,
+    // is never asked the same thing twice in a row: a retry means an answer was lost
+    // on the tool's side, and the late answer is still on its way.
+    void no_retry_on_a_sound_detector()
+    {
+        if (!r_.healthy)
+            return;
+        std::size_t repeated = 0;
+        for (std::size_t i = 1; i < r_.requests.size(); ++i)
+            repeated += r_.requests[i] == r_.requests[i - 1];
+        if (repeated)
+            fail("retry_on_a_sound_detector", std::to_string(repeated) + " of " + std::to_string(r_.requests.size()) +
+                                                  " requests sent again to a detector that answered each");
     }
 
     void read()
