@@ -112,14 +112,9 @@ private:
                                                   " requests sent again to a detector that answered each");
     }
 
-    void read()
+    // The fields a read gave that differ from what the detector holds.
+    std::string wrong_fields(const KRV58_flash_config& c) const
     {
-        if (!r_.after.same_flash(r_.before))
-            fail("read_changed_memory", "SEG_C " + describe(r_.after.C) + ", SEG_D " + describe(r_.after.D));
-        healthy_must_succeed();
-        if (!ok_)
-            return;
-        const KRV58_flash_config& c = r_.outcome.read;
         const Words& C = r_.before.C;
         const Words& D = r_.before.D;
         const Words& B = r_.before.B;
@@ -138,7 +133,17 @@ private:
             if (values.first != values.second)
                 wrong += std::string(" ") + name + " read " + hex4(std::uint16_t(values.first)) + ", held " +
                          hex4(std::uint16_t(values.second)) + ";";
-        if (!wrong.empty())
+        return wrong;
+    }
+
+    void read()
+    {
+        if (!r_.after.same_flash(r_.before))
+            fail("read_changed_memory", "SEG_C " + describe(r_.after.C) + ", SEG_D " + describe(r_.after.D));
+        healthy_must_succeed();
+        if (!ok_)
+            return;
+        if (const std::string wrong = wrong_fields(r_.outcome.read); !wrong.empty())
             fail("wrong_values_read", "the read succeeded with" + wrong);
         if (!r_.ignore_crc && !sound(r_.before))
             fail("bad_CRC_accepted", "a read succeeded over a segment whose CRC does not match");
