@@ -112,6 +112,16 @@ const Case cases[] = {
                        frame(cmd_write, seg_D, r.before.D[0], r.before.D[1])};
      },
      ""},
+    {"a UR write whose erase went unanswered, putting SEG_D back at once", op_of(Op_kind::set_UR, UR), false,
+     [](Op_record& r) {
+         r.after.D = erased_segment();
+         r.after.D[0] = r.before.D[0];
+         r.after.D[1] = r.before.D[1];
+         r.outcome.text = "Błąd zapisu UR";
+         r.requests = {frame(cmd_erase, seg_D), frame(cmd_erase, seg_D), frame(cmd_write, seg_D, r.before.D[0], r.before.D[1]),
+                       frame(cmd_write, seg_D + 4, r.before.D[2], r.before.D[3])};
+     },
+     ""},
     {"a UR write whose detector was pulled out after the erase", op_of(Op_kind::set_UR, UR), false,
      [](Op_record& r) {
          r.after.D = erased_segment();

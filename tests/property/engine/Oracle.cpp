@@ -253,8 +253,8 @@ private:
 
     // The tool was putting SEG_D back when it stopped: after its last SEG_D erase it
     // wrote nothing into SEG_D but the words it held, and either did nothing more at
-    // all (that erase was its last act) or had come back to SEG_D after going on
-    // with the write.
+    // all (that erase was its last act), or never did anything but erase SEG_D and put
+    // its words back, or came back to SEG_D after going on with the write.
     bool putting_SEG_D_back() const
     {
         std::optional<std::size_t> last_erase;
@@ -277,7 +277,17 @@ private:
             came_back = came_back || (went_on && toward_D);
             went_on = went_on || !toward_D;
         }
-        return !acted_after || came_back;
+        return !acted_after || !went_on || came_back;
+    }
+
+    // The write and erase requests in order, as "E1000 W1000 ...", for the log.
+    std::string changes_sent() const
+    {
+        std::string out;
+        for (const auto& q : requests_)
+            if (q.changes())
+                out += (q.command == cmd_erase ? " E" : held_SEG_D_write(q) ? " w" : " W") + hex4(q.at);
+        return out;
     }
 
     void SEG_D_kept_after_failure()
@@ -292,7 +302,8 @@ private:
         }
         if (!r_.after.plugged || putting_SEG_D_back())
             return; // pulled out, or stopped answering while its words were going back
-        fail("SEG_D_lost", "SEG_D " + describe(d) + ", held " + describe(r_.before.D));
+        fail("SEG_D_lost", "SEG_D " + describe(d) + ", held " + describe(r_.before.D) + "; the tool's writes and erases: " +
+                               changes_sent());
     }
 
     void UR_write()
