@@ -4,7 +4,7 @@
 #include "config/KRV58_flash_config.hpp"
 #include "memory/MSP430_bootloader.hpp"
 #include "platform/Clock.hpp"
-#include "property/engine/Detector_image.hpp"
+#include "property/engine/Flash_words.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What must hold after every operation, judged from the simulated detector's own
 // memory and the frames it received, never from what the tool says it did.
-#include "property/engine/Detector_image.hpp"
+#include "property/engine/Flash_words.hpp"
 #include "property/engine/Front_end.hpp"
 #include "property/engine/Session_plan.hpp"
 #include "sim/Detector_model.hpp"

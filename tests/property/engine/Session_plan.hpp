@@ -2,7 +2,7 @@
 // One random session: which road, which detector, which faults and operator slips,
 // and the operations in order, all drawn from one seed.
 #include "property/engine/Awaiting_fix.hpp"
-#include "property/engine/Detector_image.hpp"
+#include "property/engine/Flash_words.hpp"
 #include "property/engine/Settings_file.hpp"
 #include "sim/Detector_model.hpp"
 #include "sim/Scene_panel.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Lines of a .cfg file the operator may hand over, each with what it means for the
 // SEG_C fields, worked out from the memory map and the file format alone.
-#include "property/engine/Detector_image.hpp"
+#include "property/engine/Flash_words.hpp"
 #include "property/engine/Random.hpp"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "property/engine/Detector_image.hpp"
+#include "property/engine/Flash_words.hpp"
 
 #include "sim/Detector_model.hpp"
 
