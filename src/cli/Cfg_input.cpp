@@ -63,8 +63,14 @@ KRV58_flash_config settings_over(const Cfg_input& file, const KRV58_flash_config
     Editor_model editor;
     decode_config(editor, read);
     read_cfg_text(editor, file.text);
-    return encode_config_over(editor, read,
-                              [&](std::string_view name) { return editor.origin(name) == Value_origin::file; });
+    const KRV58_flash_config merged = encode_config_over(
+        editor, read, [&](std::string_view name) { return editor.origin(name) == Value_origin::file; });
+    // What no control shows is the detector's own only when its SEG_C verified: words
+    // accepted under "Ignoruj CRC" may be erased or half written, so then those bits
+    // take what the settings encode, as a whole-page write sends them.
+    if (read.calc_CRC_C == read.CRC_C)
+        return merged;
+    return with_unshown_bits_of(merged, encode_config(editor));
 }
 
 void check_writable(const std::string& path, const std::string& what)

@@ -28,7 +28,9 @@ Cfg_input load_cfg_input(const std::string& path, Output& out);
 
 // The configuration a detector gave, with the file's settings put over it: only the
 // settings the file names change (and those their rules set with them, such as the
-// alarm current a load choice ticks); every other bit and field stays as read.
+// alarm current a load choice ticks); every other setting stays as read. The bits no
+// control shows stay as read only when the read's SEG_C CRC matched; otherwise they
+// take what the settings encode.
 KRV58_flash_config settings_over(const Cfg_input& file, const KRV58_flash_config& read);
 
 // Throws Usage_error unless path can be created or replaced (checked before a

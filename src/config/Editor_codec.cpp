@@ -1,5 +1,6 @@
 #include "config/Editor_codec.hpp"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -263,6 +264,40 @@ KRV58_flash_config encode_config_over(const Editor_model& model, const KRV58_fla
         if (take(e.name))
             e.put(model, e.name, config);
     return config;
+}
+
+KRV58_flash_config with_unshown_bits_of(const KRV58_flash_config& config, const KRV58_flash_config& source)
+{
+    // A bit some control writes comes out the same over any base; a bit none writes
+    // comes out as the base had it.
+    static const std::array<std::uint16_t, 10> unshown = [] {
+        const Editor_model model;
+        const auto all = [](std::string_view) { return true; };
+        KRV58_flash_config ones;
+        ones.A1 = ones.A2 = 0xFF;
+        ones.F3 = ones.F4 = ones.ANS = ones.ALM = ones.SP = ones.HC = ones.F5 = ones.ST = 0xFFFF;
+        const auto over_ones = SEG_C_fields(encode_config_over(model, ones, all));
+        const auto over_zeros = SEG_C_fields(encode_config_over(model, KRV58_flash_config{}, all));
+        std::array<std::uint16_t, 10> mask{};
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            mask[i] = std::uint16_t(over_ones[i] ^ over_zeros[i]);
+        return mask;
+    }();
+    const auto mixed = [](auto kept, auto taken, std::uint16_t mask) {
+        return decltype(kept)((kept & ~mask) | (taken & mask));
+    };
+    KRV58_flash_config out = config;
+    out.F3 = mixed(config.F3, source.F3, unshown[0]);
+    out.A1 = mixed(config.A1, source.A1, unshown[1]);
+    out.A2 = mixed(config.A2, source.A2, unshown[2]);
+    out.F4 = mixed(config.F4, source.F4, unshown[3]);
+    out.ANS = mixed(config.ANS, source.ANS, unshown[4]);
+    out.ALM = mixed(config.ALM, source.ALM, unshown[5]);
+    out.SP = mixed(config.SP, source.SP, unshown[6]);
+    out.HC = mixed(config.HC, source.HC, unshown[7]);
+    out.F5 = mixed(config.F5, source.F5, unshown[8]);
+    out.ST = mixed(config.ST, source.ST, unshown[9]);
+    return out;
 }
 
 const std::vector<std::string_view>& encoded_controls()

@@ -28,6 +28,10 @@ KRV58_flash_config encode_config(const Editor_model& model);
 KRV58_flash_config encode_config_over(const Editor_model& model, const KRV58_flash_config& base,
                                       const std::function<bool(std::string_view name)>& take);
 
+// config with the bits and fields of SEG_C that no control shows (F5's high byte)
+// taken from source.
+KRV58_flash_config with_unshown_bits_of(const KRV58_flash_config& config, const KRV58_flash_config& source);
+
 // Every control whose state the encoding reads, with the other members of the radio
 // groups among them.
 const std::vector<std::string_view>& encoded_controls();

@@ -64,6 +64,21 @@ Op op_of(Op_kind kind, int number = 0)
     return op;
 }
 
+// The edited settings with F5 as given; the file carries F5 0x0004.
+Settings odd_F5(std::uint16_t F5)
+{
+    Settings s = edited();
+    s.F5 = F5;
+    return s;
+}
+
+Op odd_F5_file()
+{
+    Op op = op_of(Op_kind::write_file);
+    op.values = odd_F5(0x0004);
+    return op;
+}
+
 const Case cases[] = {
     {"a write reported done over a SEG_C that did not take it", op_of(Op_kind::write_edited), true,
      [](Op_record& r) { r.requests = {frame(cmd_erase, seg_C), frame(cmd_erase, backup_base)}; },
@@ -81,6 +96,21 @@ const Case cases[] = {
          r.requests = {frame(cmd_erase, seg_C), frame(cmd_erase, backup_base)};
      },
      "backup_erased_on_failure"},
+    {"a complete file that kept F5's high byte of a SEG_C that verified", odd_F5_file(), true,
+     [](Op_record& r) {
+         r.before.C = SEG_C_image(odd_F5(0xFF00));
+         r.after.C = SEG_C_image(odd_F5(0xFF04));
+         r.requests = {frame(cmd_erase, seg_C), frame(cmd_write, seg_C + 16, 0xFF04, 10), frame(cmd_erase, backup_base)};
+     },
+     ""},
+    {"a complete file that kept F5's high byte of a SEG_C that did not verify", odd_F5_file(), true,
+     [](Op_record& r) {
+         r.before.C = SEG_C_image(odd_F5(0xFF00));
+         r.before.C[crc_C_word] ^= 1;
+         r.after.C = SEG_C_image(odd_F5(0xFF04));
+         r.requests = {frame(cmd_erase, seg_C), frame(cmd_write, seg_C + 16, 0xFF04, 10), frame(cmd_erase, backup_base)};
+     },
+     "false_success foreign_value_sent"},
     {"a failure nobody was told of", op_of(Op_kind::read), false, [](Op_record&) {}, "silent_failure"},
     {"a sound detector asked the same thing twice in a row", op_of(Op_kind::read), true,
      [](Op_record& r) {

@@ -158,8 +158,15 @@ private:
         as_read.A1 &= 0xFF;
         as_read.A2 &= 0xFF;
         switch (op_.kind) {
-        case Op_kind::write_edited:
-        case Op_kind::write_file: return op_.values;
+        case Op_kind::write_edited: return op_.values;
+        case Op_kind::write_file: {
+            // F5's high byte is shown by no control: a file cannot mean it, so it is
+            // the detector's own when its SEG_C verifies, else what the settings give.
+            Settings m = op_.values;
+            if (read_accepts_C(r_.before.C))
+                m.F5 = std::uint16_t((m.F5 & 0x00FF) | (r_.before.C[8] & 0xFF00));
+            return m;
+        }
         case Op_kind::set_address:
             as_read.A1 = std::uint16_t(op_.number);
             as_read.F3 |= main_adr_WEL;
