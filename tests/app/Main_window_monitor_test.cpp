@@ -35,6 +35,15 @@ protected:
         return seen;
     }
     void unplug_detector() { devices.detector->set_plugged(false); }
+    // The window shown with its detector already out. Pulling it out after the show
+    // races the monitor's first pass, which may still find it and greet it once the
+    // test has moved on: the greeting's command then meets an empty socket.
+    void open_unplugged(const Scene& scene = healthy_scene())
+    {
+        open(scene, {}, false);
+        unplug_detector();
+        window->show();
+    }
     void plug_detector() { devices.detector->set_plugged(true); }
 };
 
@@ -64,8 +73,7 @@ TEST_F(Main_window_monitor_test, a_detector_plugged_in_on_the_configuration_page
 {
     Detector_setup detector;
     detector.words[0x1040] = seg_c_words(0x4E21, 23, 2, 0x0A00, 10, 50, 100, 3, 0, 10);
-    open(healthy_scene(detector));
-    unplug_detector();
+    open_unplugged(healthy_scene(detector));
     window->show_page(Editor_page::configuration);
     ASSERT_TRUE(serve_passes(2));
     QSignalSpy finished(window.get(), &TForm_main::command_finished);
@@ -93,8 +101,7 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         Process_control::clear_detector_flags();
-        open();
-        unplug_detector();
+        open_unplugged();
         window->show_page(Editor_page::advanced);
         // The settings to send: a whole file, then the address edited.
         read_cfg_text(window->editor(), write_cfg_text(Editor_model{}));
@@ -112,8 +119,7 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
 
 TEST_F(Main_window_monitor_test, sending_on_connect_with_nothing_read_or_loaded_is_refused_and_monitoring_goes_on)
 {
-    open();
-    unplug_detector();
+    open_unplugged();
     window->show_page(Editor_page::advanced);
     window->editor().set_checked("RadioButton_send_on_connect", true);
     ASSERT_TRUE(serve_passes(2));
@@ -129,8 +135,7 @@ TEST_F(Main_window_monitor_test, sending_on_connect_with_nothing_read_or_loaded_
 
 TEST_F(Main_window_monitor_test, the_address_page_only_moves_the_address_on_connect)
 {
-    open();
-    unplug_detector();
+    open_unplugged();
     Editor_model& editor = window->editor();
     editor.set_checked("CheckBox_address_increment", true);
     editor.set_item_index("ComboBox_address_1", 98);
