@@ -3,6 +3,7 @@
 // simulated detectors programmed one after another, and the production log.
 #include "Production_window_fixture.hpp"
 
+#include "config/Cfg_file.hpp"
 #include "config/KRV58_flash_config.hpp"
 
 #include <QDir>
@@ -61,6 +62,7 @@ TEST_F(Production_run_test, ALineOfDetectorsIsProgrammedOneAfterAnotherAndLogged
     form->CheckBox_write_config->setChecked(true);
     form->CheckBox_increment_adr->setChecked(true);
     form->CSpinEdit_adr->setValue(5);
+    read_cfg_text(main->editor(), write_cfg_text(Editor_model{})); // a whole settings file loaded
     main->editor().set_value("CSpinEdit_hc", 7);
     const QString log = log_path("linia.csv");
     form->Edit_log_file->setText(log);
@@ -107,6 +109,60 @@ TEST_F(Production_run_test, ALineOfDetectorsIsProgrammedOneAfterAnotherAndLogged
     for (Lamp* lamp : form->lamps())
         EXPECT_EQ(lamp->brush_colour(), lamp_colour::grey) << lamp->objectName().toStdString();
 }
+
+// The configuration write sends the whole advanced page to every detector.
+struct Config_write_case {
+    const char* title;
+    bool write_config;
+    bool whole_file; // else only HC edited over the start-up page
+    bool starts;
+};
+
+class Production_config_write_test : public Production_run_test,
+                                     public ::testing::WithParamInterface<Config_write_case> {};
+
+TEST_P(Production_config_write_test, StartsOnlyOverSettingsReadLoadedOrEdited)
+{
+    const Config_write_case& c = GetParam();
+    build_one();
+    form->CheckBox_write_config->setChecked(c.write_config);
+    if (c.whole_file)
+        read_cfg_text(main->editor(), write_cfg_text(Editor_model{}));
+    main->editor().set_value("CSpinEdit_hc", 7);
+    record_snapshots();
+
+    while_open([&] {
+        EXPECT_EQ(production_running(), c.starts);
+        EXPECT_EQ(form->CheckBox_thread_active->isChecked(), c.starts);
+        if (c.starts) {
+            const char* lamp = c.write_config ? "Shape_config_write" : "Shape_config_read";
+            EXPECT_TRUE(wait_until(
+                [&] { return !snapshots.empty() && snapshots.back().lamps.at(lamp) == lamp_colour::green; }));
+            return;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString& text = dialogs.messages[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Nie uruchomiono produkcji."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Optyczna"))) << "names what is missing";
+        EXPECT_FALSE(text.contains(QStringLiteral("\n- 26. HC"))) << "HC was edited";
+        // Ticking the automat again is refused again while nothing changed.
+        form->CheckBox_thread_active->setChecked(true);
+        EXPECT_FALSE(production_running());
+        EXPECT_EQ(dialogs.messages.size(), 2);
+    });
+    main->Button_productionClick();
+    EXPECT_EQ(devices.detector->erase_count(address::F3) > 0, c.starts && c.write_config);
+    EXPECT_EQ(devices.detector->word(address::HC) == 7, c.starts && c.write_config);
+    if (!c.starts)
+        EXPECT_EQ(devices.detector->exchange_count(), 0u) << "nothing was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Production_config_write_test,
+    ::testing::Values(Config_write_case{"placeholders_with_the_write", true, false, false},
+                      Config_write_case{"placeholders_without_the_write", false, false, true},
+                      Config_write_case{"a_whole_file_loaded", true, true, true}),
+    [](const ::testing::TestParamInfo<Config_write_case>& info) { return std::string(info.param.title); });
 
 TEST_F(Production_run_test, TheProductionButtonOpensTheWindowWithTheMainWindowsOptions)
 {

@@ -1,9 +1,11 @@
 #include "production/ui/TForm_u0.hpp"
 
 #include "app/Application.hpp"
+#include "app/Dialogs.hpp"
 #include "app/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "config/Editor_codec.hpp"
+#include "config/Editor_unset_settings.hpp"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QShowEvent>
 #include <QSpinBox>
 
@@ -139,8 +142,32 @@ bool TForm_u0::production_running() const
 void TForm_u0::start_production()
 {
     stop_production();
+    if (!configuration_to_write_is_set())
+        return;
     begin_run();
     main_.start_runner(true);
+}
+
+// The configuration write sends the whole advanced page to every detector: production
+// does not start while that page holds a start-up placeholder.
+bool TForm_u0::configuration_to_write_is_set()
+{
+    if (!CheckBox_write_config->isChecked())
+        return true;
+    const auto unset = unset_settings(main_.editor(), Editor_page::advanced);
+    if (unset.empty())
+        return true;
+    const QSignalBlocker quiet(CheckBox_thread_active);
+    CheckBox_thread_active->setChecked(false);
+    QString text = QString::fromUtf8("Nie uruchomiono produkcji. Zapis konfiguracji z okna wysłałby do czujek "
+                                     "ustawienia, których nie odczytano z czujki, nie wczytano z pliku ani nie "
+                                     "ustawiono:");
+    for (const std::string& name : unset)
+        text += QStringLiteral("\n- ") + QString::fromStdString(name);
+    text += QString::fromUtf8("\nOdczytaj konfigurację z czujki („Odczytaj z KRV58”) albo wczytaj plik („Odczytaj "
+                              "z pliku...”) w oknie głównym, albo wyłącz „Zapis konfiguracji z okna (pliku)”.");
+    dialogs_.message(text);
+    return false;
 }
 
 void TForm_u0::stop_production()

@@ -96,6 +96,7 @@ private:
 
     // the runner (TForm_u0.cpp)
     void start_production();
+    bool configuration_to_write_is_set();
     void stop_production();
     bool production_running() const;
 
