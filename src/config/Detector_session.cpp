@@ -112,16 +112,21 @@ bool Detector_session::write_address(int address)
     return procedures_.write_address(std::uint8_t(address)) == 0 || fail_write(procedures_.error_text());
 }
 
+bool Detector_session::read_config_whatever_crc()
+{
+    const bool ignore = procedures_.ignore_crc();
+    procedures_.set_ignore_crc(true);
+    const bool read = procedures_.read_config();
+    procedures_.set_ignore_crc(ignore);
+    return read;
+}
+
 bool Detector_session::write_UR(int value)
 {
     if (procedures_.write_UR(value) != 0)
         return fail_write(procedures_.error_text());
     // The read-back accepts any CRC: only UR and its copy are compared here.
-    const bool ignore = procedures_.ignore_crc();
-    procedures_.set_ignore_crc(true);
-    const bool read = procedures_.read_config();
-    procedures_.set_ignore_crc(ignore);
-    if (!read)
+    if (!read_config_whatever_crc())
         return fail(procedures_.error_text());
     const KRV58_flash_config& c = procedures_.config();
     if (c.UR != value || c.URC != value)

@@ -107,6 +107,8 @@ public:
     KRV58_procedures& procedures() { return procedures_; }
 
 private:
+    // The configuration as the detector holds it now, its stored CRCs aside.
+    bool read_config_whatever_crc();
     bool fail(const std::string& text);
     bool fail_write(std::string text);
     bool restore_usable(const Detector_image& image, Restore_report& report);

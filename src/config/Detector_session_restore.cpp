@@ -109,11 +109,7 @@ bool Detector_session::restore(const Detector_image& image, Restore_report& repo
     if (!restore_usable(image, report))
         return false;
     // The memory as it is now, whatever its CRCs say: the copy kept before writing.
-    const bool ignore = procedures_.ignore_crc();
-    procedures_.set_ignore_crc(true);
-    const bool read = procedures_.read_config();
-    procedures_.set_ignore_crc(ignore);
-    if (!read)
+    if (!read_config_whatever_crc())
         return fail(procedures_.error_text());
 
     if ((image.SEG_D && !restore_factory_segment(krv58::SEG_D, *image.SEG_D, report.SEG_D)) ||
