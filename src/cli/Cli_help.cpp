@@ -48,6 +48,26 @@ Examples:
 )";
 }
 
+std::string inherited_options_help(const CLI::App& command)
+{
+    const CLI::Formatter format;
+    std::string text;
+    for (const CLI::App* owner = command.get_parent(); owner; owner = owner->get_parent()) {
+        const auto options = owner->get_options([owner](const CLI::Option* o) {
+            return !o->get_group().empty() && o != owner->get_help_ptr() && o != owner->get_help_all_ptr();
+        });
+        if (options.empty())
+            continue;
+        if (!text.empty())
+            text += '\n';
+        text += owner->get_parent() ? "Options of " + owner->get_name() + " (before or after the command):\n"
+                                    : std::string("Global options (before or after the command):\n");
+        for (const CLI::Option* option : options)
+            text += format.make_option(option, false);
+    }
+    return text;
+}
+
 std::string help_text_of(const CLI::App& app)
 {
     return app.help();

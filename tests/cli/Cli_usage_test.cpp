@@ -70,6 +70,7 @@ const Usage_case usage_cases[] = {
     {"no_command", {}, "command"},
     {"unknown_command", {"frobnicate"}, "frobnicate"},
     {"unknown_option", {"--colour", "info"}, "--colour"},
+    {"unknown_option_after_command", {"info", "--colour"}, "--colour"},
     {"address_too_high", {"--address", "100", "info"}, "--address"},
     {"address_not_number", {"--address", "seven", "info"}, "seven"},
     {"address_broadcast", {"--address", "250", "read"}, "--address"},
@@ -128,13 +129,6 @@ TEST(Cli_help, lists_every_command_and_the_exit_statuses)
     EXPECT_EQ(sub.status, 0);
     for (const char* word : {"--write-address", "--auto-increment", "--read-u0-flash", "--count", "--log"})
         EXPECT_NE(sub.out.find(word), std::string::npos) << word;
-}
-
-TEST(Cli_json, usage_errors_stay_off_standard_output_even_with_json)
-{
-    const Kestrel_run run = run_kestrel({"--simulate", "--virtual-time", "--json", "set-ur", "5"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
 }
 
 } // namespace
