@@ -4,6 +4,7 @@
 #include "cli/Output.hpp"
 #include "config/Cfg_file.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -12,13 +13,10 @@ namespace kw::cli {
 
 std::unique_ptr<Editor_model> load_cfg_input(const std::string& path, Output& out)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw Usage_error(path + ": is a folder, not a configuration file");
     auto editor = std::make_unique<Editor_model>();
     const Cfg_read_result result = load_cfg_file(*editor, path);
     if (!result.ok)
-        throw Usage_error(path + ": cannot be read");
+        throw Usage_error(path + ": " + cfg_problem_text(result));
     if (result.applied == 0)
         throw Usage_error(path + ": no configuration line (TYPE#NAME$KIND=VALUE) in it");
     if (result.skipped > 0)
@@ -42,6 +40,23 @@ void check_writable(const std::string& path, const std::string& what)
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
         throw Usage_error(what + ": " + path + " cannot be created");
+}
+
+std::string cfg_problem_text(const Cfg_read_result& result)
+{
+    switch (result.problem) {
+    case Cfg_file_problem::not_a_file:
+        return "not a regular file (a folder, a device or a pipe), so not a configuration file";
+    case Cfg_file_problem::too_large:
+        return "larger than " + std::to_string(max_cfg_file_bytes / 1024) + " KiB, so not a configuration file";
+    case Cfg_file_problem::cannot_open:
+    case Cfg_file_problem::read_failed:
+    case Cfg_file_problem::none: break;
+    }
+    std::string text = "cannot be read";
+    if (result.error_number != 0)
+        text += std::string(": ") + std::strerror(result.error_number);
+    return text;
 }
 
 } // namespace kw::cli
