@@ -122,8 +122,9 @@ TEST_F(Main_window_files_test, a_file_that_cannot_be_read_or_written_is_reported
 
     load(path("missing.cfg"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral(
-        "W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku exception.txt. Komunikat błędu: ")));
+    EXPECT_TRUE(dialogs.messages[0].startsWith(
+        QStringLiteral("W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku %1. Komunikat błędu: ")
+            .arg(report_path)));
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("missing.cfg")));
     EXPECT_EQ(window->windowTitle(), tied); // still tied to the file it had
     EXPECT_EQ(find<QLineEdit>("Edit_file")->text(), path("good.cfg"));
