@@ -98,7 +98,8 @@ public:
     QString base_caption() const { return base_caption_; }
     QString file_name() const;
 
-    // True once the single-instance check let this copy run.
+    // True once the single-instance check let this copy run (also when the lock could
+    // not be made at all: only a running copy stops this one).
     bool instance_ok() const { return instance_ok_; }
 
 signals:

@@ -6,6 +6,7 @@
 #include "app/Program.hpp"
 #include "app/Progress_window.hpp"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -181,6 +182,20 @@ TEST_F(Main_window_test, a_second_copy_says_so_and_never_starts_its_monitor)
     EXPECT_NE(window->runner(), nullptr); // the first copy keeps running
     // The quit the second copy asked for is not for this test's loop.
     QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+}
+
+TEST_F(Main_window_test, a_lock_that_cannot_be_made_is_reported_and_this_copy_runs_on)
+{
+    const QString lock = Single_instance(lock_dir.path()).lock_path();
+    ASSERT_TRUE(QDir().mkpath(lock)); // a folder in the lock's place
+    open();
+    EXPECT_TRUE(window->instance_ok());
+    EXPECT_NE(window->runner(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Nie udało się utworzyć pliku blokady %1: w jego miejscu jest folder. "
+                                                  "Program działa dalej, ale nie może sprawdzić, czy nie uruchomiono "
+                                                  "go drugi raz.")
+                                       .arg(lock));
 }
 
 TEST(Program, builds_the_main_window_first_then_the_hidden_progress_window)
