@@ -60,7 +60,7 @@ TEST_F(Exception_report_test, a_handler_exception_is_shown_and_written_and_the_p
     // Still alive and reporting.
     Exception_guard::run("second", [] { throw 42; });
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("unknown exception")));
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("Komunikat błędu: nieznany wyjątek")));
     EXPECT_EQ(file_text().count(QStringLiteral("message: ")), 2);
 }
 
