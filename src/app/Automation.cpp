@@ -1,16 +1,23 @@
 #include "app/Automation.hpp"
 
+#include "app/Automation_layout.hpp"
 #include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
+#include "loopmodule/Tov_config.hpp"
+#include "panel/Wel_connection.hpp"
+#include "production/ui/TForm_u0.hpp"
 #include "loopmodule/Loop_module_screenshot.hpp"
 #include "panel/Panel_screenshot.hpp"
 #include "production/ui/Production_screenshot.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -23,6 +30,45 @@ bool save_page(TForm_main& window, Editor_page page, const QString& path)
     window.show_page(page);
     settle();
     return save_picture(window, path);
+}
+
+// The advanced page (the top panel and the file row) at the window's minimum size.
+bool save_at_minimum_size(TForm_main& window, const QString& path)
+{
+    const QSize kept = window.size();
+    window.resize(window.minimumSize());
+    const bool saved = save_page(window, Editor_page::advanced, path);
+    window.resize(kept);
+    settle();
+    return saved;
+}
+
+// The advanced page scrolled as far down as it goes: it ends at its last control.
+bool save_advanced_page_end(TForm_main& window, const QString& path)
+{
+    window.show_page(Editor_page::advanced);
+    settle();
+    auto* box = window.findChild<QScrollArea*>(QStringLiteral("ScrollBox_adv"));
+    if (!box)
+        return report_picture(false, path);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    const bool saved = save_picture(window, path);
+    box->verticalScrollBar()->setValue(0);
+    return saved;
+}
+
+// The other windows as they were pictured (hidden again since, their layout kept).
+bool check_other_windows()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    bool whole = true;
+    if (auto* panel = find_window<TForm_wel>(widgets))
+        whole = check_window_texts(*panel, QStringLiteral("panel window")) && whole;
+    if (auto* loop = find_window<TForm_tov>(widgets))
+        whole = check_window_texts(*loop, QStringLiteral("loop-module window")) && whole;
+    if (auto* production = find_window<TForm_u0>(widgets))
+        whole = check_window_texts(*production, QStringLiteral("production window")) && whole;
+    return whole;
 }
 
 } // namespace
@@ -63,6 +109,10 @@ void take_screenshots(TForm_main& window, const QString& folder)
         ok = save_production_window(window, dir.filePath(QStringLiteral("production.png"))) && ok;
         ok = save_panel_window(window, dir.filePath(QStringLiteral("panel.png"))) && ok;
         ok = save_loop_module_window(window, dir.filePath(QStringLiteral("loop-module.png"))) && ok;
+        ok = check_main_window_texts(window) && ok;
+        ok = check_other_windows() && ok;
+        ok = save_at_minimum_size(window, dir.filePath(QStringLiteral("minimum-size.png"))) && ok;
+        ok = save_advanced_page_end(window, dir.filePath(QStringLiteral("page-3-advanced-end.png"))) && ok;
         std::fflush(stdout);
         window.close();
         QCoreApplication::exit(ok ? 0 : 1);

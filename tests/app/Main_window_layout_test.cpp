@@ -5,9 +5,11 @@
 #include "app/Page_button.hpp"
 #include "app/Program.hpp"
 #include "app/Progress_window.hpp"
+#include "app/Text_fit.hpp"
 
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -164,6 +166,46 @@ TEST_F(Main_window_test, the_switches_are_compared_exactly)
         EXPECT_EQ(production->isVisible(), c.production);
         EXPECT_EQ(production->isEnabled(), c.production);
         EXPECT_EQ(find<QPushButton>("Button_wel")->isEnabled(), c.panel);
+    }
+}
+
+TEST_F(Main_window_test, every_text_is_whole_at_every_size_from_the_minimum_up)
+{
+    open();
+    // The longest states the top panel shows, and temperatures at their widest.
+    find<QLabel>("Label_dev_state")->setText(QStringLiteral("DONGLE KRV58 NIE PODŁĄCZONY"));
+    find<QLabel>("Label_osd_info")->setText(QStringLiteral("CZUJKA KRV58 PODŁĄCZONA + BŁĄD ODCZYTU OPCJI"));
+    find<QLabel>("Label_T1")->setText(QStringLiteral("T1 = -10.5°C"));
+    find<QLabel>("Label_progress")->setText(QStringLiteral("Odczyt: komunikacja z czujką KRV58"));
+    for (const QSize size : {QSize(530, 500), QSize(531, 500), QSize(600, 520), QSize(700, 560), QSize(800, 600),
+                             QSize(832, 673), QSize(1000, 700), QSize(1400, 900)}) {
+        window->resize(size);
+        for (const Editor_page page : {Editor_page::address, Editor_page::configuration, Editor_page::advanced}) {
+            window->show_page(page);
+            QCoreApplication::processEvents();
+            const QStringList cut = cut_texts(*window);
+            EXPECT_TRUE(cut.isEmpty()) << size.width() << "x" << size.height() << " page " << int(page) << ":\n"
+                                       << cut.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+TEST_F(Main_window_test, the_advanced_page_ends_at_its_last_control)
+{
+    open();
+    window->show_page(Editor_page::advanced);
+    for (const QSize size : {QSize(530, 500), QSize(832, 673), QSize(1400, 900), QSize(1400, 2000)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        auto* box = find<QScrollArea>("ScrollBox_adv");
+        const QWidget* last = find<QWidget>("CSpinEdit_st_note");
+        const int last_bottom = last->mapTo(box->widget(), QPoint(0, last->height())).y();
+        // A page that scrolls ends with the page's margin below its last control (and
+        // less than a line's height more), never with empty screens of it.
+        if (box->verticalScrollBar()->maximum() > 0) {
+            EXPECT_LE(box->widget()->height() - last_bottom, 24) << size.width() << "x" << size.height();
+        }
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << size.width() << "x" << size.height();
     }
 }
 
