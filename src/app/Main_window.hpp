@@ -186,6 +186,7 @@ private:
     Combo_box* ComboBox_comm_adr = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QLabel* Label_progress = nullptr;
+    QLabel* Label_time_left = nullptr; // on the panel road: the time a command still takes
     QLabel* Label_T1 = nullptr;
     QLabel* Label_T2 = nullptr;
     QPushButton* Button_read_krv58 = nullptr;

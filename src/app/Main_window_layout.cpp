@@ -146,10 +146,13 @@ QWidget* TForm_main::build_top_panel()
     ProgressBar->setTextVisible(false);
     ProgressBar->setMaximumHeight(14);
     ProgressBar->setMinimumWidth(120);
+    Label_time_left = new QLabel(progress);
+    Label_time_left->setObjectName(QStringLiteral("Label_time_left"));
     Label_progress = new QLabel(QStringLiteral("[...]"), progress);
     Label_progress->setObjectName(QStringLiteral("Label_progress"));
     Label_progress->setWordWrap(true);
     progress_row->addWidget(ProgressBar, 3);
+    progress_row->addWidget(Label_time_left);
     progress_row->addWidget(Label_progress, 2);
     flow->add_widget(progress, 1, true);
     return panel;

@@ -92,7 +92,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         json = json || inv.global.json;
         Debug_log_file log(inv.global.debug_log);
         Device_context devices(inv.global);
-        Output output(out, err, json, !json && ::isatty(STDERR_FILENO) == 1);
+        // The progress line is for a person at a terminal, not for a script or a file.
+        const bool terminal = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+        Output output(out, err, json, !json && terminal);
         return dispatch(inv, devices, output);
     } catch (const Usage_error& e) {
         err << program << e.what() << '\n' << std::flush;
