@@ -22,7 +22,9 @@ trap 'rm -rf "$runtime"' EXIT
 pages=(page-1-address page-2-configuration page-3-advanced)
 for page in "${pages[@]}"; do rm -f "$out/$page.png"; done
 
-XDG_RUNTIME_DIR="$runtime" timeout 120 \
+# As on a technician's Polish desktop: the toolkit's file dialog then gives dates and
+# sizes in Polish as well (the toolkit's own locale data; no system locale is needed).
+env -u LC_ALL -u LC_TIME -u LC_NUMERIC -u LC_MESSAGES LANG=pl_PL.UTF-8 XDG_RUNTIME_DIR="$runtime" timeout 120 \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --simulate --screenshot "$out" >"$runtime/out.txt" 2>&1 || {
   if grep -q '^CUT ' "$runtime/out.txt"; then
     echo "screenshots: texts that do not fit where they are shown:" >&2
@@ -70,8 +72,9 @@ for window in panel loop-module production; do
   check_picture "$out/$window.png" "$out/page-1-address.png"
 done
 
-# The main window at its minimum size (530 x 500) on the advanced page, and the
-# advanced page scrolled to its end.
-for picture in minimum-size page-3-advanced-end; do
+# The main window at its minimum size (530 x 500) on the advanced page, the advanced
+# page scrolled to its end, the file dialog of "Odczytaj z pliku...", and a read through
+# the panel with the time left beside the progress bar (the panel window beside it).
+for picture in minimum-size page-3-advanced-end file-dialog panel-read; do
   check_picture "$out/$picture.png" "$out/page-1-address.png"
 done

@@ -17,6 +17,8 @@ void set_up_application(QCoreApplication& app)
     // and the main window's caption is its own.
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrelwizard"));
     QApplication::setWindowIcon(program_icon());
+    // Dates, sizes and file kinds in the toolkit's dialogs in the program's language too.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     install_qt_translations(app);
 }
 

@@ -5,8 +5,8 @@ class QTranslator;
 
 namespace kw {
 
-// The program's name, desktop entry, icon and the toolkit's own Polish texts, before
-// the first window is made.
+// The program's name, desktop entry, icon, Polish as the default locale and the
+// toolkit's own Polish texts, before the first window is made.
 void set_up_application(QCoreApplication& app);
 
 // Loads the toolkit's Polish translations (file dialogs, standard buttons) onto the

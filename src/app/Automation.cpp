@@ -1,6 +1,7 @@
 #include "app/Automation.hpp"
 
 #include "app/Automation_layout.hpp"
+#include "app/Automation_more_pictures.hpp"
 #include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
 #include "loopmodule/Tov_config.hpp"
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,31 +29,6 @@ bool save_page(TForm_main& window, Editor_page page, const QString& path)
     window.show_page(page);
     settle();
     return save_picture(window, path);
-}
-
-// The advanced page (the top panel and the file row) at the window's minimum size.
-bool save_at_minimum_size(TForm_main& window, const QString& path)
-{
-    const QSize kept = window.size();
-    window.resize(window.minimumSize());
-    const bool saved = save_page(window, Editor_page::advanced, path);
-    window.resize(kept);
-    settle();
-    return saved;
-}
-
-// The advanced page scrolled as far down as it goes: it ends at its last control.
-bool save_advanced_page_end(TForm_main& window, const QString& path)
-{
-    window.show_page(Editor_page::advanced);
-    settle();
-    auto* box = window.findChild<QScrollArea*>(QStringLiteral("ScrollBox_adv"));
-    if (!box)
-        return report_picture(false, path);
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
-    const bool saved = save_picture(window, path);
-    box->verticalScrollBar()->setValue(0);
-    return saved;
 }
 
 // The other windows as they were pictured (hidden again since, their layout kept).
@@ -113,6 +87,9 @@ void take_screenshots(TForm_main& window, const QString& folder)
         ok = check_other_windows() && ok;
         ok = save_at_minimum_size(window, dir.filePath(QStringLiteral("minimum-size.png"))) && ok;
         ok = save_advanced_page_end(window, dir.filePath(QStringLiteral("page-3-advanced-end.png"))) && ok;
+        ok = save_file_dialog(window, dir.filePath(QStringLiteral("file-dialog.png"))) && ok;
+        // Last: it leaves the main window on the panel road.
+        ok = save_panel_read(window, dir.filePath(QStringLiteral("panel-read.png"))) && ok;
         std::fflush(stdout);
         window.close();
         QCoreApplication::exit(ok ? 0 : 1);

@@ -63,9 +63,10 @@ QString describe(const QWidget& widget, const QString& text, const QSize& needed
         .arg(widget.height());
 }
 
+// Shown in root's own window (a window parented to it, such as a dialog, is its own).
 bool shown(const QWidget& widget, const QWidget& root)
 {
-    return widget.isVisibleTo(&root) && !widget.size().isEmpty();
+    return widget.window() == root.window() && widget.isVisibleTo(&root) && !widget.size().isEmpty();
 }
 
 // The first ancestor up to root that cuts the widget off: it reaches past its edge

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
@@ -58,12 +59,15 @@ TEST(Application_setup, file_dialogs_and_standard_buttons_are_polish)
 TEST(Application_setup, window_titles_get_nothing_appended)
 {
     const QString name = QCoreApplication::applicationName();
+    const QLocale locale;
     set_up_application(*qApp);
+    EXPECT_EQ(QLocale().language(), QLocale::Polish); // dates and sizes in the dialogs too
     // A display name set on its own would be appended to every title by the platform;
     // without one, the display name is the application name, whatever that becomes.
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     QCoreApplication::setApplicationName(name);
+    QLocale::setDefault(locale);
     remove_translators();
 }
 
