@@ -12,6 +12,7 @@ packages=(
   umockdev libumockdev-dev
   nlohmann-json3-dev libcli11-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  lintian                                     # checks the Debian package in CI
 )
 missing=()
 for p in "${packages[@]}"; do
