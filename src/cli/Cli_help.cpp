@@ -7,6 +7,9 @@ namespace kw::cli {
 std::string help_footer()
 {
     return R"(
+The options above go before or after the command (kestrel read --json as well as
+kestrel --json read); each command's --help lists them too.
+
 Exit status: 0 success; 1 the device or operation failed (the system's Polish message on
 standard error, or in the JSON as "error"); 2 wrong usage or an unreadable file (nothing is
 sent to a detector then).
