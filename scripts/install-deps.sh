@@ -7,10 +7,12 @@ packages=(
   clang libclang-rt-dev                       # libFuzzer targets and sanitizer runtimes
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-translations-l10n                       # the toolkit's own dialogs and buttons in Polish
   libhidapi-dev libhidapi-hidraw0 libudev-dev
   umockdev libumockdev-dev
   nlohmann-json3-dev libcli11-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  lintian                                     # checks the Debian package in CI
 )
 missing=()
 for p in "${packages[@]}"; do

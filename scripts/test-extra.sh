@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Called at the end of scripts/test.sh: the runner tests under ThreadSanitizer, the
-# pictures of the main window's pages from the real program under Xvfb, and a brief
-# run of the fuzz targets.
+# pictures of the main window's pages from the real program under Xvfb, the Debian
+# package (built from build/, listed, checked by lintian), and a brief run of the
+# fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,10 +17,17 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/ap
 
 echo "== the desktop program under Xvfb: a picture of each page"
 shots=$(mktemp -d)
-trap 'rm -rf "$shots"' EXIT
+package=$(mktemp -d)
+trap 'rm -rf "$shots" "$package"' EXIT
 unset QT_QPA_PLATFORM # the real X11 platform this time
 bash scripts/screenshots.sh "$shots"
 export QT_QPA_PLATFORM=offscreen
+
+echo "== the Debian package"
+deb=$(bash scripts/package-deb.sh build "$package" | tail -1)
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+lintian --fail-on error "$deb"
 
 if [ -f scripts/fuzz-smoke.sh ]; then
   echo "== fuzz targets, briefly"

@@ -29,7 +29,7 @@ QString Exception_guard::current_message()
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("unknown exception");
+        return QStringLiteral("nieznany wyjątek");
     }
 }
 

@@ -1,11 +1,17 @@
 #include "app/Automation.hpp"
 
+#include "app/Automation_layout.hpp"
+#include "app/Automation_more_pictures.hpp"
 #include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
+#include "loopmodule/Tov_config.hpp"
+#include "panel/Wel_connection.hpp"
+#include "production/ui/TForm_u0.hpp"
 #include "loopmodule/Loop_module_screenshot.hpp"
 #include "panel/Panel_screenshot.hpp"
 #include "production/ui/Production_screenshot.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +29,20 @@ bool save_page(TForm_main& window, Editor_page page, const QString& path)
     window.show_page(page);
     settle();
     return save_picture(window, path);
+}
+
+// The other windows as they were pictured (hidden again since, their layout kept).
+bool check_other_windows()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    bool whole = true;
+    if (auto* panel = find_window<TForm_wel>(widgets))
+        whole = check_window_texts(*panel, QStringLiteral("panel window")) && whole;
+    if (auto* loop = find_window<TForm_tov>(widgets))
+        whole = check_window_texts(*loop, QStringLiteral("loop-module window")) && whole;
+    if (auto* production = find_window<TForm_u0>(widgets))
+        whole = check_window_texts(*production, QStringLiteral("production window")) && whole;
+    return whole;
 }
 
 } // namespace
@@ -63,6 +83,13 @@ void take_screenshots(TForm_main& window, const QString& folder)
         ok = save_production_window(window, dir.filePath(QStringLiteral("production.png"))) && ok;
         ok = save_panel_window(window, dir.filePath(QStringLiteral("panel.png"))) && ok;
         ok = save_loop_module_window(window, dir.filePath(QStringLiteral("loop-module.png"))) && ok;
+        ok = check_main_window_texts(window) && ok;
+        ok = check_other_windows() && ok;
+        ok = save_at_minimum_size(window, dir.filePath(QStringLiteral("minimum-size.png"))) && ok;
+        ok = save_advanced_page_end(window, dir.filePath(QStringLiteral("page-3-advanced-end.png"))) && ok;
+        ok = save_file_dialog(window, dir.filePath(QStringLiteral("file-dialog.png"))) && ok;
+        // Last: it leaves the main window on the panel road.
+        ok = save_panel_read(window, dir.filePath(QStringLiteral("panel-read.png"))) && ok;
         std::fflush(stdout);
         window.close();
         QCoreApplication::exit(ok ? 0 : 1);

@@ -28,6 +28,13 @@ QString Exception_report::entry(const QDateTime& time, const QString& message, c
         .arg(time.toString(Qt::ISODateWithMs), message, where);
 }
 
+QString Exception_report::shown_text(const QString& report_path, bool saved, const QString& message)
+{
+    const QString path = QDir::toNativeSeparators(report_path);
+    return QString::fromUtf8(unexpected_text) + QString::fromUtf8(saved ? saved_text : not_saved_text).arg(path)
+        + QString::fromUtf8(message_text) + message;
+}
+
 bool Exception_report::append(const QString& text) const
 {
     if (!QDir().mkpath(folder_))
@@ -45,10 +52,11 @@ void Exception_report::report(const QString& message, const QString& where) noex
         return;
     reporting_ = true;
     try {
-        if (!append(entry(QDateTime::currentDateTime(), message, where)))
+        const bool saved = append(entry(QDateTime::currentDateTime(), message, where));
+        if (!saved)
             std::fprintf(stderr, "kestrelwizard: cannot write %s\n", qPrintable(report_path()));
         if (show_)
-            show_(QString::fromUtf8(message_prefix) + message);
+            show_(shown_text(report_path(), saved, message));
     } catch (...) {
         std::fprintf(stderr, "kestrelwizard: exception while reporting: %s\n", qPrintable(message));
     }

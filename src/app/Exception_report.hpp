@@ -9,9 +9,12 @@ namespace kw {
 // the user and writes a report for field support; then the program goes on.
 class Exception_report {
 public:
-    static constexpr const char* message_prefix =
-        "W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku exception.txt. "
-        "Komunikat błędu: ";
+    // The message names the report file by its full path, and says so when the
+    // report could not be written.
+    static constexpr const char* unexpected_text = "W aplikacji wystąpił nieoczekiwany wyjątek. ";
+    static constexpr const char* saved_text = "Raport został zapisany w pliku %1. ";
+    static constexpr const char* not_saved_text = "Nie udało się zapisać raportu w pliku %1. ";
+    static constexpr const char* message_text = "Komunikat błędu: ";
     static constexpr const char* file_name = "exception.txt";
 
     using Show = std::function<void(const QString& text)>;
@@ -25,6 +28,8 @@ public:
     void report(const QString& message, const QString& where) noexcept;
 
     QString report_path() const;
+    // What the user is shown.
+    static QString shown_text(const QString& report_path, bool saved, const QString& message);
     // The text of one report entry, as appended to the file.
     static QString entry(const QDateTime& time, const QString& message, const QString& where);
     static QString default_folder();

@@ -66,7 +66,8 @@ QString launch_usage()
         "  /wel                   enable the WEL36 panel button\n"
         "  --simulate[=SCENE]     use the built-in simulated devices (default scene or a JSON scene file)\n"
         "  --debug-log FILE       write every diagnostic line, time-stamped, to FILE\n"
-        "  --screenshot DIR       read the detector, save a picture of each page to DIR, then quit\n"
+        "  --screenshot DIR       read the detector, save pictures of the windows to DIR, check that\n"
+        "                         no text is cut at any size, then quit (1 when one is)\n"
         "  --bench                print the start-up time and memory after a read, then quit\n");
 }
 

@@ -125,7 +125,10 @@ void TForm_main::first_show()
         base_caption_ = windowTitle();
     apply_switches();
 
-    instance_ok_ = instance_.acquire();
+    const Single_instance::Outcome instance = instance_.acquire();
+    instance_ok_ = instance != Single_instance::Outcome::another_copy;
+    if (instance == Single_instance::Outcome::lock_failed)
+        services_.dialogs.message(instance_.problem_message()); // and this copy runs on
     if (!instance_ok_) {
         services_.dialogs.message(QString::fromUtf8(Single_instance::already_running_text));
         // The loop ends after the current event; this copy never touches the devices.

@@ -102,7 +102,8 @@ public:
     QString base_caption() const { return base_caption_; }
     QString file_name() const;
 
-    // True once the single-instance check let this copy run.
+    // True once the single-instance check let this copy run (also when the lock could
+    // not be made at all: only a running copy stops this one).
     bool instance_ok() const { return instance_ok_; }
 
 signals:
@@ -190,6 +191,7 @@ private:
     Combo_box* ComboBox_comm_adr = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QLabel* Label_progress = nullptr;
+    QLabel* Label_time_left = nullptr; // on the panel road: the time a command still takes
     QLabel* Label_T1 = nullptr;
     QLabel* Label_T2 = nullptr;
     QPushButton* Button_read_krv58 = nullptr;

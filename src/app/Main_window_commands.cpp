@@ -98,6 +98,7 @@ std::unique_ptr<MSP430_bootloader> TForm_main::new_dongle_accessor()
 void TForm_main::close_display()
 {
     Label_progress->setText(QStringLiteral("..."));
+    Label_time_left->clear();
     ProgressBar->setValue(ProgressBar->maximum());
     let_events_run();
     services_.clock.sleep_ms(settle_ms);
@@ -178,6 +179,8 @@ void TForm_main::read_detector(Detector_session& session)
     if (!detector_answers(session, "Odczyt: komunikacja z czujką KRV58"))
         return;
     Widget_progress progress(ProgressBar, Label_progress);
+    if (panel_road())
+        progress.show_time_left(Label_time_left, Panel_command::read);
     session.set_progress(&progress);
     const bool read = session.read_config();
     session.set_progress(nullptr);
@@ -247,6 +250,8 @@ void TForm_main::Button_write_krv58Click()
 void TForm_main::write_detector(Detector_session& session, Editor_page page)
 {
     Widget_progress progress(ProgressBar, Label_progress);
+    if (panel_road())
+        progress.show_time_left(Label_time_left, Panel_command::write);
     session.set_progress(&progress);
     const bool read = session.read_config();
     // Again now: a control changed while the read let events run may have brought a

@@ -23,6 +23,18 @@ std::filesystem::path fs_path(const QString& path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+// What cannot be a settings file is refused before a byte is read; empty otherwise.
+QString refusal_text(const QString& path, Cfg_file_problem problem)
+{
+    const QString start = QStringLiteral("Plik %1 nie jest plikiem konfiguracyjnym: ").arg(path);
+    switch (problem) {
+    case Cfg_file_problem::not_a_file: return start + QStringLiteral("to nie jest zwykły plik (folder, urządzenie lub potok).");
+    case Cfg_file_problem::too_large:
+        return start + QStringLiteral("jest większy niż %1 MB.").arg(max_cfg_file_bytes / (1024 * 1024));
+    default: return {};
+    }
+}
+
 } // namespace
 
 void TForm_main::Button_saveClick()
@@ -75,7 +87,9 @@ void TForm_main::load_file(const QString& path)
         // The next title refresh takes the loaded state as the unmodified one.
         file_state_.clear_reference();
     }
-    if (!result.ok) {
+    if (const QString refusal = refusal_text(path, result.problem); !refusal.isEmpty()) {
+        services_.dialogs.message(refusal); // known at once, not an unexpected error
+    } else if (!result.ok) {
         Exception_guard::report(QStringLiteral("Nie można odczytać pliku ") + path,
                                 QStringLiteral("Button_openClick"));
     }

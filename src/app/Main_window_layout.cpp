@@ -2,6 +2,7 @@
 // left panel with the page buttons and the other windows' buttons, and the pages.
 #include "app/Combo_box.hpp"
 #include "app/Editor_view.hpp"
+#include "app/Flow_layout.hpp"
 #include "app/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "app/Page_button.hpp"
@@ -25,7 +26,8 @@ QLabel* status_label(const char* name, const char* text, QWidget* parent)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setMinimumWidth(300);
+    // The longer states ("CZUJKA KRV58 PODŁĄCZONA + BŁĄD ODCZYTU OPCJI") wrap in a narrow window.
+    label->setWordWrap(true);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -75,62 +77,84 @@ void TForm_main::build()
     Timer_write->setInterval(timer_interval_ms);
 }
 
+// The lamps and their states, the exchange address and the temperatures; the two
+// commands; the progress. The blocks stand side by side where the window is wide
+// enough and under each other where it is not.
 QWidget* TForm_main::build_top_panel()
 {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel_top"));
     panel->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 6, 8, 6);
+    auto* flow = new Flow_layout(panel, 8, 6);
+    flow->setContentsMargins(8, 6, 8, 6);
+
+    auto* status = new QWidget(panel);
+    auto* grid = new QGridLayout(status);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-
-    Shape_dongle = new Lamp(panel);
+    Shape_dongle = new Lamp(status);
     Shape_dongle->setObjectName(QStringLiteral("Shape_dongle"));
-    Label_dev_state = status_label("Label_dev_state", "DONGLE USB", panel);
-    Shape_osd = new Lamp(panel);
+    Label_dev_state = status_label("Label_dev_state", "DONGLE USB", status);
+    Shape_osd = new Lamp(status);
     Shape_osd->setObjectName(QStringLiteral("Shape_osd"));
-    Label_osd_info = status_label("Label_osd_info", "KRV58 INFO", panel);
-    grid->addWidget(Shape_dongle, 0, 0);
+    Label_osd_info = status_label("Label_osd_info", "KRV58 INFO", status);
+    grid->addWidget(Shape_dongle, 0, 0, Qt::AlignTop);
     grid->addWidget(Label_dev_state, 0, 1);
-    grid->addWidget(Shape_osd, 1, 0);
+    grid->addWidget(Shape_osd, 1, 0, Qt::AlignTop);
     grid->addWidget(Label_osd_info, 1, 1);
 
-    ComboBox_comm_adr = new Combo_box(panel);
+    ComboBox_comm_adr = new Combo_box(status);
     ComboBox_comm_adr->setObjectName(QStringLiteral("ComboBox_comm_adr"));
     ComboBox_comm_adr->setToolTip(QStringLiteral("Adres czujki, z którą program się komunikuje"));
     for (const auto& item : comm_address_items())
         ComboBox_comm_adr->addItem(QString::fromStdString(item));
     ComboBox_comm_adr->setMaxVisibleItems(20);
-    grid->addWidget(ComboBox_comm_adr, 0, 2);
+    grid->addWidget(ComboBox_comm_adr, 0, 2, Qt::AlignTop);
 
     auto* temperatures = new QHBoxLayout;
-    Label_T1 = new QLabel(QStringLiteral("T1 = ?"), panel);
+    Label_T1 = new QLabel(QStringLiteral("T1 = ?"), status);
     Label_T1->setObjectName(QStringLiteral("Label_T1"));
-    Label_T2 = new QLabel(QStringLiteral("T2 = ?"), panel);
+    Label_T2 = new QLabel(QStringLiteral("T2 = ?"), status);
     Label_T2->setObjectName(QStringLiteral("Label_T2"));
-    Label_T1->setMinimumWidth(90);
-    Label_T2->setMinimumWidth(90);
+    // Room for "T1 = -10.5°C", so the block keeps its width as readings come and go.
+    const int temperature_width = Label_T1->fontMetrics().horizontalAdvance(QStringLiteral("T1 = -10.5°C")) + 4;
+    Label_T1->setMinimumWidth(temperature_width);
+    Label_T2->setMinimumWidth(temperature_width);
     temperatures->addWidget(Label_T1);
     temperatures->addWidget(Label_T2);
-    grid->addLayout(temperatures, 1, 2);
+    grid->addLayout(temperatures, 1, 2, Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    flow->add_widget(status, 1);
 
-    Button_read_krv58 = command_button("Button_read_krv58", "Odczytaj z KRV58", panel);
-    Button_write_krv58 = command_button("Button_write_krv58", "Wyslij do KRV58", panel);
-    grid->addWidget(Button_read_krv58, 0, 3, 2, 1);
-    grid->addWidget(Button_write_krv58, 0, 4, 2, 1);
+    auto* commands = new QWidget(panel);
+    auto* buttons = new QHBoxLayout(commands);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    Button_read_krv58 = command_button("Button_read_krv58", "Odczytaj z KRV58", commands);
+    Button_write_krv58 = command_button("Button_write_krv58", "Wyslij do KRV58", commands);
+    buttons->addWidget(Button_read_krv58);
+    buttons->addWidget(Button_write_krv58);
+    flow->add_widget(commands);
 
-    ProgressBar = new QProgressBar(panel);
+    auto* progress = new QWidget(panel);
+    auto* progress_row = new QHBoxLayout(progress);
+    progress_row->setContentsMargins(0, 0, 0, 0);
+    ProgressBar = new QProgressBar(progress);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, read_progress_max);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     ProgressBar->setMaximumHeight(14);
-    Label_progress = new QLabel(QStringLiteral("[...]"), panel);
+    ProgressBar->setMinimumWidth(120);
+    Label_time_left = new QLabel(progress);
+    Label_time_left->setObjectName(QStringLiteral("Label_time_left"));
+    Label_progress = new QLabel(QStringLiteral("[...]"), progress);
     Label_progress->setObjectName(QStringLiteral("Label_progress"));
-    grid->addWidget(ProgressBar, 2, 0, 1, 3);
-    grid->addWidget(Label_progress, 2, 3, 1, 2);
-    grid->setColumnStretch(1, 1);
+    Label_progress->setWordWrap(true);
+    progress_row->addWidget(ProgressBar, 3);
+    progress_row->addWidget(Label_time_left);
+    progress_row->addWidget(Label_progress, 2);
+    flow->add_widget(progress, 1, true);
     return panel;
 }
 
@@ -176,6 +200,11 @@ QScrollArea* TForm_main::make_scroll_box(const QString& name, QWidget* content)
     box->setWidgetResizable(true);
     box->setFrameShape(QFrame::NoFrame);
     box->setFocusPolicy(Qt::StrongFocus);
+    // The page is as tall as its controls at the page's width. Its minimum height (every
+    // caption wrapped at its narrowest) would otherwise leave blank space below them.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    // Never wider than the page: the rows flow onto further lines instead.
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setWidget(content);
     return box;
 }

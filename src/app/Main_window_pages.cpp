@@ -3,6 +3,7 @@
 #include "app/Combo_box.hpp"
 #include "app/Dirt_bands.hpp"
 #include "app/Editor_view.hpp"
+#include "app/Flow_layout.hpp"
 #include "app/Main_window.hpp"
 #include "app/Wrapping_buttons.hpp"
 
@@ -34,7 +35,9 @@ QLabel* wrapped_label(const QString& caption, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true); // its height follows the width it gets
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -122,7 +125,8 @@ QWidget* TForm_main::make_control(const Control_info& info, QWidget* parent)
     return w;
 }
 
-// One numbered row: "N." and each control with its caption and note.
+// One numbered row: "N." and each control with its caption and note, flowing onto
+// further lines where the page is narrow.
 QWidget* TForm_main::make_row(const std::vector<const Control_info*>& controls, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -133,29 +137,28 @@ QWidget* TForm_main::make_row(const std::vector<const Control_info*>& controls, 
     number->setFixedWidth(26);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(number, 0, Qt::AlignTop);
+    auto* items = new QWidget(row);
+    auto* flow = new Flow_layout(items);
+    layout->addWidget(items, 1);
     QWidget* first = nullptr;
-    bool expanding = false;
     for (const Control_info* c : controls) {
         const bool captioned = c->kind == Control_kind::combo_box || c->kind == Control_kind::spin_edit;
         if (captioned && !c->caption.empty())
-            layout->addWidget(new QLabel(text(c->caption), row));
-        QWidget* control = make_control(*c, row);
+            flow->add_widget(new QLabel(text(c->caption), items));
+        QWidget* control = make_control(*c, items);
         if (!first)
             first = control;
+        // A caption that wraps takes what its line leaves, unless controls follow it.
         const bool wraps = c->kind == Control_kind::check_box || c->kind == Control_kind::radio_button;
-        layout->addWidget(control, wraps && controls.size() == 1 ? 1 : 0);
-        expanding = expanding || (wraps && controls.size() == 1);
+        flow->add_widget(control, wraps && c == controls.back() ? 1 : 0);
         if (!c->note.empty()) {
-            QLabel* note = wrapped_label(text(c->note), row);
+            QLabel* note = wrapped_label(text(c->note), items);
             note->setObjectName(text(c->name) + QStringLiteral("_note"));
             if (c->note.rfind("UWAGA", 0) == 0)
                 note->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
-            layout->addWidget(note, 1);
-            expanding = true;
+            flow->add_widget(note, 1);
         }
     }
-    if (!expanding)
-        layout->addStretch(1);
     // The number stands level with the first line of its control.
     const bool wraps = qobject_cast<QAbstractButton*>(first) != nullptr;
     number->setFixedHeight(wraps ? first->fontMetrics().height() + 3 : first->sizeHint().height());
@@ -229,66 +232,79 @@ QWidget* TForm_main::build_configuration_page()
     return page;
 }
 
+// The file line and the working options above the numbered settings; each group
+// flows onto further lines where the page is narrow.
 QWidget* TForm_main::build_working_options()
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("Panel_options"));
     box->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QGridLayout(box);
+    auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->setHorizontalSpacing(8);
-    layout->setVerticalSpacing(6);
-    auto control = [&](const char* name) { return make_control(*find_editor_control(name), box); };
+    layout->setSpacing(8);
+    auto control = [&](const char* name, QWidget* parent) { return make_control(*find_editor_control(name), parent); };
+    auto flow_block = [&](QWidget* parent) {
+        auto* block = new QWidget(parent);
+        return std::pair{block, new Flow_layout(block, 8, 6)};
+    };
 
-    auto* file_row = new QHBoxLayout;
-    file_row->addWidget(new QLabel(QStringLiteral("Plik:"), box));
-    Edit_file = new QLineEdit(box);
+    auto [file_line, file_row] = flow_block(box);
+    file_row->add_widget(new QLabel(QStringLiteral("Plik:"), file_line));
+    Edit_file = new QLineEdit(file_line);
     Edit_file->setObjectName(QStringLiteral("Edit_file"));
     Edit_file->setReadOnly(true);
-    file_row->addWidget(Edit_file, 1);
-    Button_open = new QPushButton(QStringLiteral("Odczytaj z pliku..."), box);
+    Edit_file->setMinimumWidth(160);
+    file_row->add_widget(Edit_file, 1);
+    Button_open = new QPushButton(QStringLiteral("Odczytaj z pliku..."), file_line);
     Button_open->setObjectName(QStringLiteral("Button_open"));
-    Button_save = new QPushButton(QStringLiteral("Zapisz do pliku..."), box);
+    Button_save = new QPushButton(QStringLiteral("Zapisz do pliku..."), file_line);
     Button_save->setObjectName(QStringLiteral("Button_save"));
-    file_row->addWidget(Button_open);
-    file_row->addWidget(Button_save);
-    layout->addLayout(file_row, 0, 0, 1, 2);
+    file_row->add_widget(Button_open);
+    file_row->add_widget(Button_save);
+    layout->addWidget(file_line);
 
-    auto* on_connect = new QVBoxLayout;
+    auto [choices, choice_row] = flow_block(box);
+    auto* on_connect_block = new QWidget(choices);
+    auto* on_connect = new QVBoxLayout(on_connect_block);
+    on_connect->setContentsMargins(0, 0, 0, 0);
     on_connect->setSpacing(3);
     for (const char* name : {"RadioButton_read_on_connect", "RadioButton_send_on_connect", "RadioButton_no_action"})
-        on_connect->addWidget(control(name));
-    layout->addLayout(on_connect, 1, 0);
+        on_connect->addWidget(control(name, on_connect_block));
+    choice_row->add_widget(on_connect_block, 1);
 
-    auto* reading = new QVBoxLayout;
+    auto* reading_block = new QWidget(choices);
+    auto* reading = new QVBoxLayout(reading_block);
+    reading->setContentsMargins(0, 0, 0, 0);
     reading->setSpacing(3);
     for (const char* name : {"CheckBox_read_dust", "CheckBox_ignore_temperature", "CheckBox_ignore_crc"})
-        reading->addWidget(control(name));
+        reading->addWidget(control(name, reading_block));
     auto* cmpl = new QHBoxLayout;
-    cmpl->addWidget(new QLabel(QStringLiteral("CMPL"), box));
-    cmpl->addWidget(control("CSpinEdit_CL"));
-    cmpl->addWidget(control("CheckBox_auto_cmpl"));
-    cmpl->addStretch(1);
+    cmpl->addWidget(new QLabel(QStringLiteral("CMPL"), reading_block));
+    cmpl->addWidget(control("CSpinEdit_CL", reading_block));
+    cmpl->addWidget(control("CheckBox_auto_cmpl", reading_block), 1);
     reading->addLayout(cmpl);
-    layout->addLayout(reading, 1, 1);
+    choice_row->add_widget(reading_block, 1);
+    layout->addWidget(choices);
 
     ProgressBar_dirt = dirt_bar("ProgressBar_dirt", box);
-    layout->addWidget(dirt_block(ProgressBar_dirt, box), 2, 0, 1, 2);
+    layout->addWidget(dirt_block(ProgressBar_dirt, box));
 
-    auto* ident = new QHBoxLayout;
-    ident->addWidget(new QLabel(QStringLiteral("Identyfikator produkcyjny:"), box));
+    // The three fields stay together, under the caption where the page is narrow.
+    auto [ident_line, ident] = flow_block(box);
+    ident->add_widget(new QLabel(QStringLiteral("Identyfikator produkcyjny:"), ident_line));
+    auto* fields = new QWidget(ident_line);
+    auto* fields_row = new QHBoxLayout(fields);
+    fields_row->setContentsMargins(0, 0, 0, 0);
     for (auto name : {Editor_model::edit_code, Editor_model::edit_code2, Editor_model::edit_code3}) {
-        auto* edit = new QLineEdit(box);
+        auto* edit = new QLineEdit(fields);
         edit->setObjectName(QString::fromLatin1(name.data(), int(name.size())));
         edit->setReadOnly(true);
         edit->setFixedWidth(80);
         view_->bind_text(edit);
-        ident->addWidget(edit);
+        fields_row->addWidget(edit);
     }
-    ident->addStretch(1);
-    layout->addLayout(ident, 3, 0, 1, 2);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    ident->add_widget(fields);
+    layout->addWidget(ident_line);
     return box;
 }
 

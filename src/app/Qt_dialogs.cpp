@@ -36,18 +36,25 @@ std::optional<QString> Qt_dialogs::save_file_name(const File_dialog_request& req
     return run_file_dialog(request, true);
 }
 
+std::unique_ptr<QFileDialog> Qt_dialogs::make_file_dialog(QWidget* parent, const File_dialog_request& request,
+                                                           bool save)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilter(request.filter);
+    dialog->setDefaultSuffix(request.default_suffix);
+    if (!request.directory.isEmpty())
+        dialog->setDirectory(request.directory);
+    return dialog;
+}
+
 std::optional<QString> Qt_dialogs::run_file_dialog(const File_dialog_request& request, bool save)
 {
-    QFileDialog dialog(parent_.data());
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(request.filter);
-    dialog.setDefaultSuffix(request.default_suffix);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = make_file_dialog(parent_.data(), request, save);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace kw

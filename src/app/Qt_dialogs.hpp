@@ -3,6 +3,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+class QFileDialog;
 
 namespace kw {
 
@@ -17,6 +20,10 @@ public:
     bool titled_question(const QString& title, const QString& text) override;
     std::optional<QString> open_file_name(const File_dialog_request& request) override;
     std::optional<QString> save_file_name(const File_dialog_request& request) override;
+
+    // The file dialog as the program shows it (also for its picture).
+    static std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, const File_dialog_request& request,
+                                                         bool save);
 
 private:
     std::optional<QString> run_file_dialog(const File_dialog_request& request, bool save);

@@ -22,6 +22,14 @@ void Widget_progress::set_position(int position)
     if (position > bar_->maximum())
         bar_->setMaximum(position);
     bar_->setValue(position);
+    if (time_left_)
+        time_left_->setText(QString::fromStdString(time_left_text(panel_seconds_left(command_, position))));
+}
+
+void Widget_progress::show_time_left(QLabel* label, Panel_command command)
+{
+    time_left_ = label;
+    command_ = command;
 }
 
 void Widget_progress::set_label(const std::string& text)

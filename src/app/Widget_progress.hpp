@@ -1,4 +1,5 @@
 #pragma once
+#include "config/Panel_time_left.hpp"
 #include "config/Progress_display.hpp"
 
 #include <QPointer>
@@ -19,9 +20,14 @@ public:
     void set_label(const std::string& text) override;
     void process_events() override;
 
+    // On the panel road: the time the command still takes, in this label, at every step.
+    void show_time_left(QLabel* label, Panel_command command);
+
 private:
     QPointer<QProgressBar> bar_;
     QPointer<QLabel> label_;
+    QPointer<QLabel> time_left_;
+    Panel_command command_ = Panel_command::read;
 };
 
 } // namespace kw

@@ -1,20 +1,17 @@
 // kestrelwizard: the desktop program for configuring KRV58 detectors.
 #include "app/Application.hpp"
+#include "app/Application_setup.hpp"
 #include "app/Automation.hpp"
 #include "app/Console_dialogs.hpp"
 #include "app/Launch_options.hpp"
 #include "app/Program.hpp"
-#include "app/Program_icon.hpp"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     kw::Application app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrelwizard"));
-    QApplication::setApplicationDisplayName(QStringLiteral("kestrelwizard"));
-    QApplication::setDesktopFileName(QStringLiteral("kestrelwizard"));
-    QApplication::setWindowIcon(kw::program_icon());
+    kw::set_up_application(app);
 
     const kw::Launch_options options = kw::parse_launch_options(QCoreApplication::arguments().mid(1));
     if (options.help) {

@@ -5,49 +5,21 @@
 #include "config/Cfg_file.hpp"
 #include "config/Editor_codec.hpp"
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <system_error>
 #include <unistd.h>
 
 namespace kw::cli {
 
-namespace {
-
-// The whole file, or nothing when it cannot be read or is larger than max_bytes.
-std::optional<std::string> read_whole(const std::string& path, bool& too_large)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(Cfg_input::max_bytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad())
-        return std::nullopt;
-    text.resize(std::size_t(in.gcount()));
-    too_large = text.size() > Cfg_input::max_bytes;
-    return text;
-}
-
-} // namespace
-
 Cfg_input load_cfg_input(const std::string& path, Output& out)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw Usage_error(path + ": is a folder, not a configuration file");
-    bool too_large = false;
-    auto text = read_whole(path, too_large);
-    if (!text)
-        throw Usage_error(path + ": cannot be read");
-    if (too_large)
-        throw Usage_error(path + ": larger than " + std::to_string(Cfg_input::max_bytes)
-                          + " bytes, not a configuration file");
-    Cfg_input input{std::move(*text), std::make_unique<Editor_model>()};
-    const Cfg_read_result result = read_cfg_text(*input.editor, input.text);
+    Cfg_input input{std::string(), std::make_unique<Editor_model>()};
+    Cfg_read_result result = read_cfg_file_text(path, input.text);
+    if (result.problem == Cfg_file_problem::none)
+        result = read_cfg_text(*input.editor, input.text);
     if (!result.ok)
-        throw Usage_error(path + ": cannot be read");
+        throw Usage_error(path + ": " + cfg_problem_text(result));
     if (result.applied == 0)
         throw Usage_error(path + ": no configuration line (TYPE#NAME$KIND=VALUE) in it");
     if (result.skipped > 0)
@@ -86,6 +58,23 @@ void check_writable(const std::string& path, const std::string& what)
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
         throw Usage_error(what + ": " + path + " cannot be created");
+}
+
+std::string cfg_problem_text(const Cfg_read_result& result)
+{
+    switch (result.problem) {
+    case Cfg_file_problem::not_a_file:
+        return "not a regular file (a folder, a device or a pipe), so not a configuration file";
+    case Cfg_file_problem::too_large:
+        return "larger than " + std::to_string(max_cfg_file_bytes / 1024) + " KiB, so not a configuration file";
+    case Cfg_file_problem::cannot_open:
+    case Cfg_file_problem::read_failed:
+    case Cfg_file_problem::none: break;
+    }
+    std::string text = "cannot be read";
+    if (result.error_number != 0)
+        text += std::string(": ") + std::strerror(result.error_number);
+    return text;
 }
 
 } // namespace kw::cli

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/Cfg_file.hpp"
 #include "config/Editor_model.hpp"
 #include "config/KRV58_flash_config.hpp"
 
@@ -12,9 +13,6 @@ class Output;
 
 // A .cfg file named on the command line, read and checked before any device is touched.
 struct Cfg_input {
-    // Far beyond the 51 lines a configuration file has; anything larger is not one.
-    static constexpr std::size_t max_bytes = std::size_t(1) << 20;
-
     std::string text; // the file as read, to be applied again over a detector's values
     // The file loaded into the advanced page over its start-up state, as the main
     // window does on "Odczytaj z pliku..." (the working options, CMPL among them).
@@ -32,6 +30,9 @@ Cfg_input load_cfg_input(const std::string& path, Output& out);
 // control shows stay as read only when the read's SEG_C CRC matched; otherwise they
 // take what the settings encode.
 KRV58_flash_config settings_over(const Cfg_input& file, const KRV58_flash_config& read);
+
+// Why a .cfg file was not read, for the one-line message.
+std::string cfg_problem_text(const Cfg_read_result& result);
 
 // Throws Usage_error unless path can be created or replaced (checked before a
 // device is touched; the file itself is written afterwards).

@@ -10,6 +10,7 @@
 #include <exception>
 #include <unistd.h>
 #include <ostream>
+#include <string_view>
 
 namespace kw::cli {
 
@@ -64,11 +65,24 @@ private:
     bool active_ = false;
 };
 
+// Whether --json was asked for, known even when the rest of the line cannot be parsed.
+bool asks_for_json(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--")
+            break;
+        if (a == "--json")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    bool json = false;
+    bool json = asks_for_json(argc, argv);
     try {
         const Parse_outcome parsed = parse_command_line(argc, argv);
         if (!parsed.invocation) {
@@ -76,13 +90,18 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             return exit_ok;
         }
         const Invocation& inv = *parsed.invocation;
-        json = inv.global.json;
+        json = json || inv.global.json;
         Debug_log_file log(inv.global.debug_log);
         Device_context devices(inv.global);
-        Output output(out, err, json, !json && ::isatty(STDERR_FILENO) == 1);
+        // The progress line is for a person at a terminal, not for a script or a file.
+        const bool terminal = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+        Output output(out, err, json, !json && terminal);
         return dispatch(inv, devices, output);
     } catch (const Usage_error& e) {
         err << program << e.what() << '\n' << std::flush;
+        // A script reading the JSON answer learns of the failure there too.
+        if (json)
+            Output(out, err, true).failure(e.what());
         return exit_usage;
     } catch (const std::exception& e) {
         // Nothing below should throw; if something does, say so in one line.

@@ -7,6 +7,9 @@ namespace kw::cli {
 std::string help_footer()
 {
     return R"(
+The options above go before or after the command (kestrel read --json as well as
+kestrel --json read); each command's --help lists them too.
+
 Exit status: 0 success; 1 the device or operation failed (the system's Polish message on
 standard error, or in the JSON as "error"); 2 wrong usage or an unreadable file (nothing is
 sent to a detector then).
@@ -72,6 +75,26 @@ Examples:
   kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 1
   kestrel restore ~/.local/share/kestrelwizard/images/krv58-beef-0042-20240501T120000.123Z.json
 )";
+}
+
+std::string inherited_options_help(const CLI::App& command)
+{
+    const CLI::Formatter format;
+    std::string text;
+    for (const CLI::App* owner = command.get_parent(); owner; owner = owner->get_parent()) {
+        const auto options = owner->get_options([owner](const CLI::Option* o) {
+            return !o->get_group().empty() && o != owner->get_help_ptr() && o != owner->get_help_all_ptr();
+        });
+        if (options.empty())
+            continue;
+        if (!text.empty())
+            text += '\n';
+        text += owner->get_parent() ? "Options of " + owner->get_name() + " (before or after the command):\n"
+                                    : std::string("Global options (before or after the command):\n");
+        for (const CLI::Option* option : options)
+            text += format.make_option(option, false);
+    }
+    return text;
 }
 
 std::string help_text_of(const CLI::App& app)

@@ -163,6 +163,18 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     return s;
 }
 
+// Every subcommand, nested ones too.
+std::vector<CLI::App*> all_subcommands(CLI::App& app)
+{
+    std::vector<CLI::App*> found;
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        found.push_back(sub);
+        for (CLI::App* nested : all_subcommands(*sub))
+            found.push_back(nested);
+    }
+    return found;
+}
+
 Command chosen_command(const Subcommands& s)
 {
     const std::pair<CLI::App*, Command> table[] = {
@@ -275,6 +287,12 @@ Parse_outcome parse_command_line(int argc, const char* const* argv)
     const Subcommands s = add_commands(app, raw, inv);
     app.require_subcommand(0, 1);
     app.footer(help_footer());
+    // Scripts put the global options after the command as often as before it; every
+    // command's help lists them.
+    for (CLI::App* sub : all_subcommands(app)) {
+        sub->fallthrough();
+        sub->footer(inherited_options_help(*sub));
+    }
 
     try {
         std::vector<std::string> args = with_scene_option(argc, argv);

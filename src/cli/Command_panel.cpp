@@ -4,6 +4,8 @@
 #include "cli/Interrupt.hpp"
 #include "cli/Output.hpp"
 #include "cli/Session_flows.hpp"
+#include "config/Editor_codec.hpp"
+#include "config/Panel_time_left.hpp"
 #include "memory/Panel_connection.hpp"
 #include "platform/Debug_log.hpp"
 
@@ -65,9 +67,9 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
         return flow_failure(out, "address " + std::to_string(inv.panel_address) + " did not answer the loop scan",
                             finish);
     panel.select(inv.panel_address);
+    const Panel_command kind = inv.command == Command::panel_read ? Panel_command::read : Panel_command::write;
     Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc,
-                             out.progress());
-    session.set_image_keeper(&devices.images());
+                             out.progress(kind));
     if (inv.command == Command::panel_read)
         return read_flow(session, inv, out, finish);
     return write_flow(

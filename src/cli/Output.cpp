@@ -22,6 +22,13 @@ Progress_display* Output::progress()
     return progress_.get();
 }
 
+Progress_display* Output::progress(Panel_command command)
+{
+    if (progress_)
+        progress_->show_time_left(command);
+    return progress_.get();
+}
+
 // The progress line goes before anything else is written.
 void Output::end_progress()
 {

@@ -9,6 +9,7 @@
 
 namespace kw {
 class Progress_display;
+enum class Panel_command;
 }
 
 namespace kw::cli {
@@ -48,6 +49,8 @@ public:
 
     // The progress display for the procedures, or null when progress is not shown.
     Progress_display* progress();
+    // The same, telling the time a panel-road command still takes.
+    Progress_display* progress(Panel_command command);
 
 private:
     void end_progress();

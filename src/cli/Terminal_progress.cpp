@@ -27,6 +27,11 @@ void Terminal_progress::set_label(const std::string& text)
     err_ << clear_line << text << "  " << position_;
     if (maximum_ > 0)
         err_ << "/" << maximum_;
+    if (time_left_) {
+        const std::string left = time_left_text(panel_seconds_left(*time_left_, position_));
+        if (!left.empty())
+            err_ << "  " << left;
+    }
     err_ << std::flush;
     shown_ = true;
 }

@@ -2,9 +2,12 @@
 
 #include "config/Cfg_file_format.hpp"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <istream>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kw {
 namespace {
@@ -57,7 +60,63 @@ private:
     std::string line_;
 };
 
+Cfg_read_result failed(Cfg_file_problem problem, int error_number)
+{
+    Cfg_read_result result;
+    result.ok = false;
+    result.problem = problem;
+    result.error_number = error_number;
+    return result;
+}
+
+Cfg_read_result judge(const struct stat& status)
+{
+    if (!S_ISREG(status.st_mode))
+        return failed(Cfg_file_problem::not_a_file, 0);
+    if (std::uintmax_t(status.st_size) > max_cfg_file_bytes)
+        return failed(Cfg_file_problem::too_large, 0);
+    return Cfg_read_result{};
+}
+
 } // namespace
+
+// The whole file into text, refusing at once what cannot be a settings file. A FIFO
+// or a device is judged before it is opened (opening either may block or act); the
+// opened file is judged again, and read no further than the limit, in case it was
+// replaced or grows meanwhile.
+Cfg_read_result read_cfg_file_text(const std::filesystem::path& path, std::string& text)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return failed(Cfg_file_problem::cannot_open, errno);
+    if (const Cfg_read_result verdict = judge(status); verdict.problem != Cfg_file_problem::none)
+        return verdict;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(Cfg_file_problem::cannot_open, errno);
+    Cfg_read_result result;
+    if (::fstat(fd, &status) != 0)
+        result = failed(Cfg_file_problem::read_failed, errno);
+    else
+        result = judge(status);
+    char buffer[4096];
+    while (result.problem == Cfg_file_problem::none) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = failed(Cfg_file_problem::read_failed, errno);
+        else if (n == 0)
+            break;
+        else if (text.size() + std::size_t(n) > max_cfg_file_bytes)
+            result = failed(Cfg_file_problem::too_large, 0);
+        else
+            text.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return result;
+}
+
 
 std::string write_cfg_text(const Editor_model& model)
 {
@@ -145,15 +204,13 @@ bool save_cfg_file(const Editor_model& model, const std::filesystem::path& path)
 Cfg_read_result load_cfg_file(Editor_model& model, const std::filesystem::path& path)
 {
     try {
-        std::error_code error;
-        if (std::filesystem::is_directory(path, error))
-            return Cfg_read_result{false};
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return Cfg_read_result{false};
-        return read_cfg_stream(model, in);
+        std::string text;
+        const Cfg_read_result read = read_cfg_file_text(path, text);
+        if (read.problem != Cfg_file_problem::none)
+            return read;
+        return read_cfg_text(model, text);
     } catch (...) {
-        return Cfg_read_result{false};
+        return failed(Cfg_file_problem::read_failed, 0);
     }
 }
 

@@ -1,9 +1,10 @@
-// An exception that escapes an event handler is shown with the described text,
-// written to exception.txt (time, message, where), and the program goes on.
+// An exception that escapes an event handler is written to exception.txt (time,
+// message, where) and shown with the file's full path, and the program goes on.
 #include "app/Application.hpp"
 #include "app/Exception_report.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,8 +50,8 @@ TEST_F(Exception_report_test, a_handler_exception_is_shown_and_written_and_the_p
     EXPECT_FALSE(QCoreApplication::sendEvent(&handler, &event));
 
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], QStringLiteral("W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku "
-                                       "exception.txt. Komunikat błędu: Nie można otworzyć pliku"));
+    EXPECT_EQ(shown[0], QStringLiteral("W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku ")
+                            + dir.path() + QStringLiteral("/data/exception.txt. Komunikat błędu: Nie można otworzyć pliku"));
     const QString text = file_text();
     EXPECT_TRUE(text.contains(QStringLiteral("message: Nie można otworzyć pliku"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Button_test"))) << text.toStdString();
@@ -59,17 +60,23 @@ TEST_F(Exception_report_test, a_handler_exception_is_shown_and_written_and_the_p
     // Still alive and reporting.
     Exception_guard::run("second", [] { throw 42; });
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("unknown exception")));
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("Komunikat błędu: nieznany wyjątek")));
     EXPECT_EQ(file_text().count(QStringLiteral("message: ")), 2);
 }
 
-TEST_F(Exception_report_test, the_report_is_shown_even_when_the_file_cannot_be_written)
+TEST_F(Exception_report_test, a_report_that_cannot_be_written_is_not_claimed_as_saved)
 {
-    Exception_report blocked(QStringLiteral("/proc/kestrelwizard-no-such-folder"),
-                             [this](const QString& text) { shown.push_back(text); });
-    blocked.report(QStringLiteral("boom"), QStringLiteral("here"));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("Komunikat błędu: boom")));
+    // A folder that cannot be made, and a report file that is a folder.
+    QDir(dir.path()).mkpath(QStringLiteral("taken/exception.txt"));
+    for (const QString& folder : {QStringLiteral("/proc/kestrelwizard-no-such-folder"), dir.path() + "/taken"}) {
+        shown.clear();
+        Exception_report blocked(folder, [this](const QString& text) { shown.push_back(text); });
+        blocked.report(QStringLiteral("boom"), QStringLiteral("here"));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], QStringLiteral("W aplikacji wystąpił nieoczekiwany wyjątek. Nie udało się zapisać raportu "
+                                           "w pliku ")
+                                + folder + QStringLiteral("/exception.txt. Komunikat błędu: boom"));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace kw::test {
 namespace {
@@ -121,8 +122,9 @@ TEST_F(Main_window_files_test, a_file_that_cannot_be_read_or_written_is_reported
 
     load(path("missing.cfg"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral(
-        "W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku exception.txt. Komunikat błędu: ")));
+    EXPECT_TRUE(dialogs.messages[0].startsWith(
+        QStringLiteral("W aplikacji wystąpił nieoczekiwany wyjątek. Raport został zapisany w pliku %1. Komunikat błędu: ")
+            .arg(report_path)));
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("missing.cfg")));
     EXPECT_EQ(window->windowTitle(), tied); // still tied to the file it had
     EXPECT_EQ(find<QLineEdit>("Edit_file")->text(), path("good.cfg"));
@@ -134,6 +136,41 @@ TEST_F(Main_window_files_test, a_file_that_cannot_be_read_or_written_is_reported
     EXPECT_TRUE(dialogs.messages[1].contains(QStringLiteral("No such file or directory"))) << "the system's reason";
     EXPECT_NE(window->runner(), nullptr);
     EXPECT_TRUE(QFile::exists(report_path));
+}
+
+TEST_F(Main_window_files_test, what_cannot_be_a_settings_file_is_refused_at_once_and_changes_nothing)
+{
+    save_as(path("good.cfg"));
+    load(path("good.cfg"));
+    const QString tied = window->windowTitle();
+    ASSERT_EQ(::mkfifo(path("pipe.cfg").toLocal8Bit().constData(), 0600), 0); // no writer ever comes
+    QFile huge(path("huge.cfg"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 50000; ++i)
+        huge.write("SPE#CSpinEdit_hc$V=42\r\n");
+    huge.close();
+    spin("CSpinEdit_hc")->setValue(7);
+
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "to nie jest zwykły plik (folder, urządzenie lub potok)."},
+        {path("pipe.cfg"), "to nie jest zwykły plik (folder, urządzenie lub potok)."},
+        {files.path(), "to nie jest zwykły plik (folder, urządzenie lub potok)."},
+        {path("huge.cfg"), "jest większy niż 1 MB."},
+    };
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        load(c.file);
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.file.toStdString();
+        EXPECT_EQ(dialogs.messages[0],
+                  QStringLiteral("Plik %1 nie jest plikiem konfiguracyjnym: ").arg(c.file) + QString::fromUtf8(c.reason));
+        EXPECT_EQ(window->windowTitle(), tied) << c.file.toStdString();
+        EXPECT_EQ(find<QLineEdit>("Edit_file")->text(), path("good.cfg"));
+        EXPECT_EQ(spin("CSpinEdit_hc")->value(), 7) << c.file.toStdString();
+        EXPECT_NE(window->runner(), nullptr);
+    }
 }
 
 TEST_F(Main_window_files_test, a_file_that_cannot_be_read_keeps_the_modified_mark_of_the_file_it_had)

@@ -5,8 +5,11 @@
 #include "app/Page_button.hpp"
 #include "app/Program.hpp"
 #include "app/Progress_window.hpp"
+#include "app/Text_fit.hpp"
 
+#include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -166,6 +169,46 @@ TEST_F(Main_window_test, the_switches_are_compared_exactly)
     }
 }
 
+TEST_F(Main_window_test, every_text_is_whole_at_every_size_from_the_minimum_up)
+{
+    open();
+    // The longest states the top panel shows, and temperatures at their widest.
+    find<QLabel>("Label_dev_state")->setText(QStringLiteral("DONGLE KRV58 NIE PODŁĄCZONY"));
+    find<QLabel>("Label_osd_info")->setText(QStringLiteral("CZUJKA KRV58 PODŁĄCZONA + BŁĄD ODCZYTU OPCJI"));
+    find<QLabel>("Label_T1")->setText(QStringLiteral("T1 = -10.5°C"));
+    find<QLabel>("Label_progress")->setText(QStringLiteral("Odczyt: komunikacja z czujką KRV58"));
+    for (const QSize size : {QSize(530, 500), QSize(531, 500), QSize(600, 520), QSize(700, 560), QSize(800, 600),
+                             QSize(832, 673), QSize(1000, 700), QSize(1400, 900)}) {
+        window->resize(size);
+        for (const Editor_page page : {Editor_page::address, Editor_page::configuration, Editor_page::advanced}) {
+            window->show_page(page);
+            QCoreApplication::processEvents();
+            const QStringList cut = cut_texts(*window);
+            EXPECT_TRUE(cut.isEmpty()) << size.width() << "x" << size.height() << " page " << int(page) << ":\n"
+                                       << cut.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+TEST_F(Main_window_test, the_advanced_page_ends_at_its_last_control)
+{
+    open();
+    window->show_page(Editor_page::advanced);
+    for (const QSize size : {QSize(530, 500), QSize(832, 673), QSize(1400, 900), QSize(1400, 2000)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        auto* box = find<QScrollArea>("ScrollBox_adv");
+        const QWidget* last = find<QWidget>("CSpinEdit_st_note");
+        const int last_bottom = last->mapTo(box->widget(), QPoint(0, last->height())).y();
+        // A page that scrolls ends with the page's margin below its last control (and
+        // less than a line's height more), never with empty screens of it.
+        if (box->verticalScrollBar()->maximum() > 0) {
+            EXPECT_LE(box->widget()->height() - last_bottom, 24) << size.width() << "x" << size.height();
+        }
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << size.width() << "x" << size.height();
+    }
+}
+
 TEST_F(Main_window_test, a_second_copy_says_so_and_never_starts_its_monitor)
 {
     open();
@@ -181,6 +224,20 @@ TEST_F(Main_window_test, a_second_copy_says_so_and_never_starts_its_monitor)
     EXPECT_NE(window->runner(), nullptr); // the first copy keeps running
     // The quit the second copy asked for is not for this test's loop.
     QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+}
+
+TEST_F(Main_window_test, a_lock_that_cannot_be_made_is_reported_and_this_copy_runs_on)
+{
+    const QString lock = Single_instance(lock_dir.path()).lock_path();
+    ASSERT_TRUE(QDir().mkpath(lock)); // a folder in the lock's place
+    open();
+    EXPECT_TRUE(window->instance_ok());
+    EXPECT_NE(window->runner(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Nie udało się utworzyć pliku blokady %1: w jego miejscu jest folder. "
+                                                  "Program działa dalej, ale nie może sprawdzić, czy nie uruchomiono "
+                                                  "go drugi raz.")
+                                       .arg(lock));
 }
 
 TEST(Program, builds_the_main_window_first_then_the_hidden_progress_window)

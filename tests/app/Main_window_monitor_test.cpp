@@ -218,6 +218,9 @@ TEST_F(Main_window_monitor_test, the_loop_module_window_runs_with_the_monitor_st
 TEST_F(Main_window_monitor_test, the_wheel_scrolls_the_page_and_never_changes_a_control)
 {
     open();
+    // No on-connect read: one could otherwise change a value while the wheel turns
+    // (the monitor reaches the window only when events run).
+    radio("RadioButton_no_action")->click();
     window->show_page(Editor_page::advanced);
     window->resize(832, 500);
     QApplication::setActiveWindow(window.get());

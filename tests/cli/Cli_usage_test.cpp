@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace kw::test {
 namespace {
 
@@ -37,6 +40,11 @@ std::vector<std::string> expand(std::vector<std::string> args, const Temp_folder
             content = "{\"seed\": 1,\n \"dongle\": {\"present\": tru}\n}";
         else if (name == "typo.json")
             content = R"({"dongle": {"present": true, "detector": {"memory": "factory", "faults": {"no_anwser": 0.5}}}})";
+        else if (name == "huge.cfg") // real lines, past any settings file's size
+            for (int i = 0; i < 50000; ++i)
+                content += "SPE#CSpinEdit_hc$V=42\r\n";
+        if (name == "pipe.cfg" && !std::filesystem::exists(folder.path(name)))
+            ::mkfifo(folder.path(name).c_str(), 0600); // a write end never comes
         if (!content.empty())
             folder.write(name, content);
         a = a.substr(0, at) + folder.path(name);
@@ -70,6 +78,7 @@ const Usage_case usage_cases[] = {
     {"no_command", {}, "command"},
     {"unknown_command", {"frobnicate"}, "frobnicate"},
     {"unknown_option", {"--colour", "info"}, "--colour"},
+    {"unknown_option_after_command", {"info", "--colour"}, "--colour"},
     {"address_too_high", {"--address", "100", "info"}, "--address"},
     {"address_not_number", {"--address", "seven", "info"}, "seven"},
     {"address_broadcast", {"--address", "250", "read"}, "--address"},
@@ -91,6 +100,12 @@ const Usage_case usage_cases[] = {
     {"write_not_a_cfg", {"write", "@notcfg.cfg"}, "notcfg.cfg"},
     {"write_folder", {"write", "/tmp"}, "/tmp"},
     {"cfg_decode_missing", {"cfg", "decode", "@missing.cfg"}, "missing.cfg"},
+    {"cfg_decode_endless_device", {"cfg", "decode", "/dev/zero"}, "/dev/zero: not a regular file"},
+    {"cfg_decode_fifo", {"cfg", "decode", "@pipe.cfg"}, "pipe.cfg: not a regular file"},
+    {"cfg_decode_huge", {"cfg", "decode", "@huge.cfg"}, "huge.cfg: larger than 1024 KiB"},
+    {"write_endless_device", {"write", "/dev/zero"}, "/dev/zero: not a regular file"},
+    {"write_fifo", {"write", "@pipe.cfg"}, "pipe.cfg: not a regular file"},
+    {"write_huge", {"write", "@huge.cfg"}, "huge.cfg: larger than 1024 KiB"},
     {"panel_write_missing_file", {"panel", "--password", "1234", "--address", "5", "write", "@missing.cfg"},
      "missing.cfg"},
     {"production_missing_cfg", {"production", "--write-config", "@missing.cfg"}, "missing.cfg"},
@@ -128,13 +143,6 @@ TEST(Cli_help, lists_every_command_and_the_exit_statuses)
     EXPECT_EQ(sub.status, 0);
     for (const char* word : {"--write-address", "--auto-increment", "--read-u0-flash", "--count", "--log"})
         EXPECT_NE(sub.out.find(word), std::string::npos) << word;
-}
-
-TEST(Cli_json, usage_errors_stay_off_standard_output_even_with_json)
-{
-    const Kestrel_run run = run_kestrel({"--simulate", "--virtual-time", "--json", "set-ur", "5"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
 }
 
 } // namespace

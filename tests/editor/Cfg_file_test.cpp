@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace kw {
 namespace {
@@ -505,6 +506,68 @@ TEST_F(CfgFileOnDisk, FailuresAreReportedNotThrown)
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(save_cfg_file(m, dir_));
     EXPECT_FALSE(save_cfg_file(m, ""));
+}
+
+// What cannot be a settings file is refused at once, before a line is applied: a
+// device or a FIFO would otherwise be read for ever (or block the open).
+TEST_F(CfgFileOnDisk, RefusesWhatCannotBeASettingsFileAtOnce)
+{
+    const std::string line = hc + "\r\n";
+    auto sized = [&](const char* name, std::uintmax_t size) {
+        const auto path = dir_ / name;
+        std::ofstream out(path, std::ios::binary);
+        // Real lines up to the limit, so only the size can refuse it.
+        const std::uintmax_t lines_end = std::min(size, max_cfg_file_bytes);
+        for (std::uintmax_t written = 0; written + line.size() <= lines_end; written += line.size())
+            out << line;
+        out.close();
+        fs::resize_file(path, size); // pads the last bytes, or leaves a hole
+        return path;
+    };
+    struct Case {
+        const char* title;
+        std::function<fs::path()> make;
+        Cfg_file_problem problem;
+    };
+    const Case cases[] = {
+        {"missing", [&] { return dir_ / "missing.cfg"; }, Cfg_file_problem::cannot_open},
+        {"folder", [&] { return dir_; }, Cfg_file_problem::not_a_file},
+        {"endless device", [] { return fs::path("/dev/zero"); }, Cfg_file_problem::not_a_file},
+        {"fifo without a writer",
+         [&] {
+             const auto path = dir_ / "pipe.cfg";
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return path;
+         },
+         Cfg_file_problem::not_a_file},
+        {"link to a device",
+         [&] {
+             const auto path = dir_ / "link.cfg";
+             fs::create_symlink("/dev/zero", path);
+             return path;
+         },
+         Cfg_file_problem::not_a_file},
+        {"one byte over the limit", [&] { return sized("big.cfg", max_cfg_file_bytes + 1); },
+         Cfg_file_problem::too_large},
+        {"sparse and huge", [&] { return sized("huge.cfg", std::uintmax_t(1) << 32); },
+         Cfg_file_problem::too_large},
+    };
+    for (const Case& c : cases) {
+        Editor_model m;
+        m.set_value("CSpinEdit_hc", 9);
+        const auto result = load_cfg_file(m, c.make());
+        EXPECT_FALSE(result.ok) << c.title;
+        EXPECT_EQ(result.problem, c.problem) << c.title;
+        EXPECT_EQ(result.applied, 0) << c.title;
+        EXPECT_EQ(m.value("CSpinEdit_hc"), 9) << c.title;
+    }
+
+    // At the limit a file is still read.
+    Editor_model m;
+    const auto result = load_cfg_file(m, sized("limit.cfg", max_cfg_file_bytes));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.problem, Cfg_file_problem::none);
+    EXPECT_EQ(m.value("CSpinEdit_hc"), 42);
 }
 
 TEST_F(CfgFileOnDisk, LoadsFilesWithOtherLineEnds)
