@@ -2,9 +2,9 @@
 
 #include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
-#include "loopmodule/Loop_module_screenshot.hpp"
-#include "panel/Panel_screenshot.hpp"
-#include "production/ui/Production_screenshot.hpp"
+#include "app/Loop_module_screenshot.hpp"
+#include "app/Panel_screenshot.hpp"
+#include "app/Production_screenshot.hpp"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 #include "app/Main_window.hpp"
 
-#include "app/Application.hpp"
+#include "widgets/Application.hpp"
 #include "app/Combo_box.hpp"
-#include "app/Dialogs.hpp"
+#include "widgets/Dialogs.hpp"
 #include "app/Editor_view.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Launch_options.hpp"
 #include "app/Page_button.hpp"
-#include "app/Panel_access_provider.hpp"
-#include "app/Production_window_client.hpp"
+#include "panel/Panel_access_provider.hpp"
+#include "production_ui/Production_window_client.hpp"
 #include "memory/Cmpl.hpp"
 
 #include <QApplication>

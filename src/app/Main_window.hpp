@@ -3,7 +3,7 @@
 #include "config/Editor_file_state.hpp"
 #include "config/Editor_model.hpp"
 #include "production/Process_control.hpp"
-#include "production/ui/Process_runner.hpp"
+#include "widgets/Process_runner.hpp"
 
 #include <QPointer>
 #include <QStringList>

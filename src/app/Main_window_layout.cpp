@@ -2,7 +2,7 @@
 // left panel with the page buttons and the other windows' buttons, and the pages.
 #include "app/Combo_box.hpp"
 #include "app/Editor_view.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "app/Page_button.hpp"
 

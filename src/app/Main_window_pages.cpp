@@ -4,7 +4,7 @@
 #include "app/Dirt_bands.hpp"
 #include "app/Editor_view.hpp"
 #include "app/Main_window.hpp"
-#include "app/Wrapping_buttons.hpp"
+#include "widgets/Wrapping_buttons.hpp"
 
 #include <QCheckBox>
 #include <QFrame>

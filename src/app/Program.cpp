@@ -1,16 +1,16 @@
 #include "app/Program.hpp"
 
-#include "app/Application.hpp"
+#include "widgets/Application.hpp"
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
-#include "loopmodule/Loop_module_window_setup.hpp"
+#include "app/Loop_module_window_setup.hpp"
 #include "loopmodule/Tov_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
-#include "panel/Panel_window_setup.hpp"
+#include "app/Panel_window_setup.hpp"
 #include "panel/Wel_connection.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Debug_log.hpp"
-#include "production/ui/TForm_u0.hpp"
+#include "production_ui/TForm_u0.hpp"
 #include "sim/Sim_platform.hpp"
 
 #include <cstdio>

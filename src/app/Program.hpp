@@ -2,7 +2,7 @@
 #include "app/Launch_options.hpp"
 #include "app/Main_window.hpp"
 #include "app/Progress_window.hpp"
-#include "app/Qt_dialogs.hpp"
+#include "widgets/Qt_dialogs.hpp"
 #include "sim/Scene.hpp"
 
 #include <memory>

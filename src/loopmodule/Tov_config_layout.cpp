@@ -1,7 +1,7 @@
 // The loop-module window's controls: the address check list with its menu on the
 // left, the commands, the TOV39 options and the log on the right, the status bar below.
-#include "app/Application.hpp"
-#include "app/Wrapping_buttons.hpp"
+#include "widgets/Application.hpp"
+#include "widgets/Wrapping_buttons.hpp"
 #include "hid/Tov_options.hpp"
 #include "loopmodule/Tov_config.hpp"
 

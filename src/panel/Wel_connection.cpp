@@ -1,6 +1,6 @@
 #include "panel/Wel_connection.hpp"
 
-#include "app/Dialogs.hpp"
+#include "widgets/Dialogs.hpp"
 #include "panel/Debug_pane.hpp"
 #include "panel/Wel_texts.hpp"
 

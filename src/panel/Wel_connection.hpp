@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Panel_access_provider.hpp"
+#include "panel/Panel_access_provider.hpp"
 #include "memory/Panel_connection.hpp"
 
 #include <QStringList>

@@ -2,10 +2,10 @@
 // The real main window against the simulator on the virtual clock, with dialogs
 // that record their texts and answer for the user.
 #include "support/Qt_messages.hpp"
-#include "app/Application.hpp"
-#include "app/Dialogs.hpp"
+#include "widgets/Application.hpp"
+#include "widgets/Dialogs.hpp"
 #include "app/Exception_report.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "memory/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"

@@ -2,7 +2,7 @@
 // detector on the virtual clock.
 #include "config/Detector_session.hpp"
 #include "sim/Detector_model.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "config/KRV58_procedures.hpp"
 #include "sim/Detector_factory.hpp"
 #include "sim/Detector_model.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 namespace kw {
 namespace {

@@ -1,6 +1,6 @@
 #include "hid/HID_device.hpp"
 #include "hid/Log_capture.hpp"
-#include "hid/Scripted_hid.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "hid/PIC16F1455_bootloader.hpp"
-#include "hid/Scripted_hid.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>
 

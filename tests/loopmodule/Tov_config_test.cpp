@@ -1,7 +1,7 @@
 // The loop-module window against the simulated dongle and TOV module on the virtual
 // clock: the five commands with their log lines, the check list and its menu, the
 // option byte, and the failures on either side of the dongle.
-#include "loopmodule/Loop_module_window_setup.hpp"
+#include "app/Loop_module_window_setup.hpp"
 #include "loopmodule/Tov_config.hpp"
 #include "hid/Tov_options.hpp"
 

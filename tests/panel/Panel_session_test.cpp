@@ -4,11 +4,11 @@
 // connection ends.
 #include "panel/Panel_window_fixture.hpp"
 
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "config/KRV58_flash_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
-#include "panel/Panel_window_setup.hpp"
+#include "app/Panel_window_setup.hpp"
 
 #include <QTemporaryDir>
 

@@ -1,16 +1,16 @@
 #pragma once
 // The production window and the main window over the simulated dongle, every wait on
 // the virtual clock.
-#include "app/Application.hpp"
-#include "app/Dialogs.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Application.hpp"
+#include "widgets/Dialogs.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "memory/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
-#include "production/ui/Process_runner.hpp"
-#include "production/ui/TForm_u0.hpp"
+#include "widgets/Process_runner.hpp"
+#include "production_ui/TForm_u0.hpp"
 #include "sim/Scene.hpp"
 #include "sim/Sim_platform.hpp"
 
