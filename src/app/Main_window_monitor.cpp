@@ -92,15 +92,22 @@ void TForm_main::refresh_title()
 {
     const QString base = base_caption_.isEmpty() ? QString::fromUtf8(start_caption) : base_caption_;
     const Editor_title title = file_state_.refresh(model_, base.toStdString());
+    file_modified_ = title.modified;
     if (title.caption)
         setWindowTitle(QString::fromStdString(*title.caption));
     if (production_)
         production_->show_file_label(QString::fromStdString(title.file_label));
 }
 
-QString TForm_main::file_name() const
+Editor_file_info TForm_main::editor_file() const
 {
-    return QString::fromStdString(file_state_.file_name());
+    return Editor_file_info{QString::fromStdString(file_state_.file_name()),
+                            QString::fromStdString(file_state_.full_path()), file_modified_};
+}
+
+void TForm_main::show_progress_position(int position)
+{
+    ProgressBar->setValue(position);
 }
 
 } // namespace kw

@@ -2,7 +2,7 @@
 
 #include "widgets/Application.hpp"
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "config/Editor_model.hpp"
 #include "config/Editor_codec.hpp"
 
 #include <QCheckBox>
@@ -31,7 +31,7 @@ void set_text_colour(QLabel* label, const QColor& colour)
 }
 } // namespace
 
-TForm_u0::TForm_u0(TForm_main& main, Dialogs& dialogs, QWidget* parent)
+TForm_u0::TForm_u0(Production_window_services& main, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), main_(main), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("Form_u0"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "production_ui/Production_window_client.hpp"
+#include "production_ui/Production_window_services.hpp"
 #include "production/Process_control.hpp"
 #include "production/Production_log.hpp"
 #include "production/Detector_tracker.hpp"
@@ -23,7 +24,6 @@ namespace kw {
 
 class Dialogs;
 class Lamp;
-class TForm_main;
 
 // The production window "KRV58 Produkcja" (Form_u0): the operator picks the production
 // steps, and the runner, started in production mode by the main window, runs them on
@@ -40,7 +40,7 @@ public:
     static constexpr int default_code = 62;
 
     // Registers itself with the main window, whose runner it drives.
-    TForm_u0(TForm_main& main, Dialogs& dialogs, QWidget* parent = nullptr);
+    TForm_u0(Production_window_services& main, Dialogs& dialogs, QWidget* parent = nullptr);
     ~TForm_u0() override;
 
     bool shown() const { return shown_; }
@@ -111,7 +111,7 @@ private:
     void record(const Detector_result& result);
     void show_log_state(const QString& text, bool failure);
 
-    TForm_main& main_;
+    Production_window_services& main_;
     Dialogs& dialogs_;
     bool shown_ = false;
 

@@ -1,7 +1,6 @@
 // The production log of the window: each production run follows its detectors and
 // appends one record per finished detector to the file named in Edit_log_file.
 #include "widgets/Dialogs.hpp"
-#include "app/Main_window.hpp"
 #include "production/File_crc32.hpp"
 #include "production_ui/TForm_u0.hpp"
 
@@ -56,13 +55,13 @@ void TForm_u0::stamp_config_file()
 {
     // The settings written come from the editor: a file loaded into it and left
     // unchanged is named with its CRC, a changed one with its mark and no CRC.
-    const QString name = main_.file_name();
+    const Editor_file_info file = main_.editor_file();
+    const QString& name = file.name;
     if (name.isEmpty())
         return;
-    const bool modified = Label_file->text().endsWith(QLatin1String(modified_mark));
-    const auto* path = main_.findChild<QLineEdit*>(QStringLiteral("Edit_file"));
+    const bool modified = file.modified;
     std::uint32_t crc = 0;
-    if (!modified && path && file_crc32(path->text().toStdString(), crc))
+    if (!modified && file_crc32(file.path.toStdString(), crc))
         log_.set_config_file(name.toStdString(), crc);
     else
         log_.set_config_file((modified ? name + QLatin1String(modified_mark) : name).toStdString(), std::nullopt);

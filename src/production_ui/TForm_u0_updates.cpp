@@ -2,7 +2,7 @@
 // on the user-interface thread while the runner thread waits, so the control may be
 // read freely here and nowhere else.
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "config/Editor_model.hpp"
 #include "config/Editor_codec.hpp"
 #include "production_ui/TForm_u0.hpp"
 
@@ -129,8 +129,7 @@ void TForm_u0::show_progress(const Process_runner& runner, const Process_control
     ProgressBar->setValue(progress.position());
     if (!progress.label().empty())
         Label_progress->setText(QString::fromStdString(progress.label()));
-    if (auto* main_bar = main_.findChild<QProgressBar*>(QStringLiteral("ProgressBar")))
-        main_bar->setValue(control.procedures().progress_position());
+    main_.show_progress_position(control.procedures().progress_position());
 }
 
 void TForm_u0::show_value_texts(const Process_control& control)
