@@ -1,6 +1,6 @@
 #include "app/Main_window.hpp"
 
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "app/Combo_box.hpp"
 #include "widgets/Dialogs.hpp"
 #include "app/Editor_view.hpp"

@@ -1,5 +1,5 @@
 // Saving the advanced page to a .cfg file and loading one into it.
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
 #include "app/Main_window.hpp"
 #include "config/Cfg_file.hpp"

@@ -1,6 +1,6 @@
 #include "app/Program.hpp"
 
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
 #include "app/Loop_module_window_setup.hpp"

@@ -1,6 +1,6 @@
 // The loop-module window's controls: the address check list with its menu on the
 // left, the commands, the TOV39 options and the log on the right, the status bar below.
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "widgets/Wrapping_buttons.hpp"
 #include "hid/Tov_options.hpp"
 #include "loopmodule/Tov_config.hpp"

@@ -1,6 +1,6 @@
 // The panel window's controls: the three steps and the countdown over the log on the
 // left, the strip that shows or hides the debug pane, and the debug pane.
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "panel/Debug_pane.hpp"
 #include "panel/Wel_connection.hpp"
 

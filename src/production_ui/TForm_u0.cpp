@@ -1,6 +1,6 @@
 #include "production_ui/TForm_u0.hpp"
 
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "widgets/Lamp.hpp"
 #include "config/Editor_model.hpp"
 #include "config/Editor_codec.hpp"

@@ -1,6 +1,6 @@
 #include "widgets/Process_runner.hpp"
 
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
 

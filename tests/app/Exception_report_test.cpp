@@ -1,6 +1,6 @@
 // An exception that escapes an event handler is shown with the described text,
 // written to exception.txt (time, message, where), and the program goes on.
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "app/Exception_report.hpp"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // The real main window against the simulator on the virtual clock, with dialogs
 // that record their texts and answer for the user.
 #include "support/Qt_messages.hpp"
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
 #include "app/Exception_report.hpp"
 #include "widgets/Lamp.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The production window and the main window over the simulated dongle, every wait on
 // the virtual clock.
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
 #include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"

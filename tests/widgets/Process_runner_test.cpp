@@ -2,7 +2,7 @@
 // user-interface thread, with the described pauses; lamps blink; a new detector is
 // greeted once; stopping never deadlocks. Also run under ThreadSanitizer.
 #include "Runner_fakes.hpp"
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "widgets/Lamp.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"

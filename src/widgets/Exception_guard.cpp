@@ -1,4 +1,4 @@
-#include "widgets/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 
 #include <QEvent>
 #include <QMetaEnum>
