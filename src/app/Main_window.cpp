@@ -66,7 +66,7 @@ TForm_main::~TForm_main()
 void TForm_main::connect_handlers()
 {
     auto on_click = [this](QPushButton* button, const char* where, void (TForm_main::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, where, handler] { Exception_guard::run(where, [&] { (this->*handler)(); }); });
+        connect_guarded(button, &QPushButton::clicked, this, where, handler);
     };
     on_click(Button_read_krv58, "Button_read_krv58Click", &TForm_main::Button_read_krv58Click);
     on_click(Button_write_krv58, "Button_write_krv58Click", &TForm_main::Button_write_krv58Click);
@@ -80,14 +80,10 @@ void TForm_main::connect_handlers()
     connect(SpeedButton_adv, &QPushButton::clicked, this, [this] { show_page(Editor_page::advanced); });
 
     // The timers fire once: each disables itself, then runs its command.
-    connect(Timer_read, &QTimer::timeout, this, [this] {
-        Timer_read->stop();
-        Exception_guard::run("Timer_readTimer", [this] { Button_read_krv58Click(); });
-    });
-    connect(Timer_write, &QTimer::timeout, this, [this] {
-        Timer_write->stop();
-        Exception_guard::run("Timer_writeTimer", [this] { Button_write_krv58Click(); });
-    });
+    connect(Timer_read, &QTimer::timeout, Timer_read, &QTimer::stop);
+    connect_guarded(Timer_read, &QTimer::timeout, this, "Timer_readTimer", &TForm_main::Button_read_krv58Click);
+    connect(Timer_write, &QTimer::timeout, Timer_write, &QTimer::stop);
+    connect_guarded(Timer_write, &QTimer::timeout, this, "Timer_writeTimer", &TForm_main::Button_write_krv58Click);
 
     connect(view_, &Editor_view::user_changed, this, &TForm_main::on_editor_changed);
     for (const char* name : wheel_proof_combos)

@@ -13,6 +13,7 @@
 #include "production_ui/TForm_u0.hpp"
 #include "sim/Sim_platform.hpp"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 namespace kw {

@@ -1,5 +1,5 @@
 // kestrelwizard: the desktop program for configuring KRV58 detectors.
-#include "widgets/Exception_guard.hpp"
+#include "widgets/Application.hpp"
 #include "app/Automation.hpp"
 #include "app/Console_dialogs.hpp"
 #include "app/Launch_options.hpp"

@@ -56,12 +56,11 @@ void TForm_u0::connect_handlers()
 {
     // Like the original's click events these also run when the state is set by code;
     // the thread box acts only while the window is shown.
-    connect(CheckBox_thread_active, &QCheckBox::toggled, this,
-            [this] { Exception_guard::run("CheckBox_thread_activeClick", [this] { CheckBox_thread_activeClick(); }); });
-    connect(CheckBox_ignore_CRC, &QCheckBox::toggled, this,
-            [this] { Exception_guard::run("CheckBox_ignore_CRCClick", [this] { CheckBox_ignore_CRCClick(); }); });
-    connect(Button_log_file, &QPushButton::clicked, this,
-            [this] { Exception_guard::run("Button_log_fileClick", [this] { Button_log_fileClick(); }); });
+    connect_guarded(CheckBox_thread_active, &QCheckBox::toggled, this, "CheckBox_thread_activeClick",
+                    &TForm_u0::CheckBox_thread_activeClick);
+    connect_guarded(CheckBox_ignore_CRC, &QCheckBox::toggled, this, "CheckBox_ignore_CRCClick",
+                    &TForm_u0::CheckBox_ignore_CRCClick);
+    connect_guarded(Button_log_file, &QPushButton::clicked, this, "Button_log_fileClick", &TForm_u0::Button_log_fileClick);
 }
 
 void TForm_u0::place_on_screen()

@@ -1,25 +1,28 @@
 #include "widgets/Exception_guard.hpp"
 
-#include <QEvent>
-#include <QMetaEnum>
+#include "widgets/Application.hpp"
+
+#include <exception>
 
 namespace kw {
 
-Exception_guard::Reporter& Exception_guard::reporter()
+namespace {
+Application* application()
 {
-    static Reporter r;
-    return r;
+    return qobject_cast<Application*>(QCoreApplication::instance());
 }
+} // namespace
 
 void Exception_guard::set_reporter(Reporter r)
 {
-    reporter() = std::move(r);
+    if (Application* app = application())
+        app->set_reporter(std::move(r));
 }
 
 void Exception_guard::report(const QString& message, const QString& where)
 {
-    if (reporter())
-        reporter()(message, where);
+    if (Application* app = application())
+        app->report(message, where);
 }
 
 QString Exception_guard::current_message()
@@ -30,32 +33,6 @@ QString Exception_guard::current_message()
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("unknown exception");
-    }
-}
-
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
-
-namespace {
-QString describe(QObject* receiver, QEvent* event)
-{
-    QString where = receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QStringLiteral("?");
-    if (receiver && !receiver->objectName().isEmpty())
-        where += QLatin1Char(' ') + receiver->objectName();
-    if (event) {
-        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-        where += QStringLiteral(", event ") + (type ? QString::fromLatin1(type) : QString::number(event->type()));
-    }
-    return where;
-}
-} // namespace
-
-bool Application::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        Exception_guard::report(Exception_guard::current_message(), describe(receiver, event));
-        return false;
     }
 }
 

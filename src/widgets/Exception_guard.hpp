@@ -1,7 +1,9 @@
 #pragma once
-#include <QApplication>
-#include <exception>
+#include <QObject>
+#include <QString>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace kw {
 
@@ -11,33 +13,51 @@ class Exception_guard {
 public:
     using Reporter = std::function<void(const QString& message, const QString& where)>;
 
-    // Process-wide: the application sets it once at start; null shows nothing.
+    // The reporter is held by the program's application object; null shows nothing,
+    // and so does a guard without that object.
     static void set_reporter(Reporter reporter);
     static void report(const QString& message, const QString& where);
     // The message of the exception being handled (inside a catch block).
     static QString current_message();
 
     template <typename F>
-    static void run(const char* where, F&& body)
+    static void run(const QString& where, F&& body)
     {
         try {
             std::forward<F>(body)();
         } catch (...) {
-            report(current_message(), QString::fromUtf8(where));
+            report(current_message(), where);
         }
     }
-
-private:
-    static Reporter& reporter();
+    template <typename F>
+    static void run(const char* where, F&& body)
+    {
+        run(QString::fromUtf8(where), std::forward<F>(body));
+    }
 };
 
-// The application object: catches what an event handler lets escape, reports it
-// and goes on.
-class Application final : public QApplication {
-    Q_OBJECT
-public:
-    Application(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
+// Connects a signal to an event handler that runs under the guard, named `where` in
+// a report: a member function of the receiver, or a callable taking no arguments.
+// Every window connects its handlers through here.
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+QMetaObject::Connection connect_guarded(Sender* sender, Signal signal, Receiver* receiver, const QString& where,
+                                        Handler handler)
+{
+    return QObject::connect(sender, signal, receiver, [receiver, where, handler] {
+        Exception_guard::run(where, [&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>)
+                (receiver->*handler)();
+            else
+                handler();
+        });
+    });
+}
+
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+QMetaObject::Connection connect_guarded(Sender* sender, Signal signal, Receiver* receiver, const char* where,
+                                        Handler handler)
+{
+    return connect_guarded(sender, signal, receiver, QString::fromUtf8(where), std::move(handler));
+}
 
 } // namespace kw
