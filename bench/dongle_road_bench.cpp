@@ -2,7 +2,7 @@
 // simulated dongle answering at once), against the sum of the pauses the link
 // must make, and the CPU time per exchange (the polling must not spin).
 #include "config/KRV58_procedures.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "sim/Scene.hpp"
 

@@ -9,7 +9,7 @@
 #include "app/Page_button.hpp"
 #include "panel/Panel_access_provider.hpp"
 #include "production_ui/Production_window_client.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>

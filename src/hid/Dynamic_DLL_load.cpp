@@ -1,6 +1,6 @@
 #include "hid/Dynamic_DLL_load.hpp"
 
-#include "hid/Console.hpp"
+#include "platform/Console.hpp"
 
 #include <utility>
 

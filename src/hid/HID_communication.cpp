@@ -1,6 +1,6 @@
 #include "hid/HID_communication.hpp"
 
-#include "hid/Console.hpp"
+#include "platform/Console.hpp"
 #include "platform/Debug_log.hpp"
 
 namespace kw {

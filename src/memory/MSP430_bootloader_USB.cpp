@@ -1,6 +1,6 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "platform/Debug_log.hpp"
 
 namespace kw {

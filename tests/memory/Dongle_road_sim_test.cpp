@@ -1,7 +1,7 @@
 // The dongle road end to end on the simulator: accessor, connection, link and the
 // simulated dongle with its detector, driven by the configuration procedures.
 #include "config/KRV58_procedures.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Debug_log.hpp"
 #include "sim/Scene.hpp"

@@ -1,7 +1,7 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 
 #include "hid/Log_capture.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/Dongle_script.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Which detector of a production run is finished, and how, followed from the runner's
 // second update over a line of simulated detectors.
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"

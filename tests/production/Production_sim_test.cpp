@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "config/Editor_model.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "platform/Clock.hpp"
 #include "production/Editor_config_encoder.hpp"
 #include "production/Process_control.hpp"

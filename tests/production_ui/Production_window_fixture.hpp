@@ -5,7 +5,7 @@
 #include "widgets/Dialogs.hpp"
 #include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"

@@ -6,7 +6,7 @@
 #include "hid/Hidapi_platform.hpp"
 #include "hid/Log_capture.hpp"
 #include "hid/PIC16F1455_bootloader.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "sim/Dongle_model.hpp"
 #include "sim/Loop_module_model.hpp"

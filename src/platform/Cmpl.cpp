@@ -1,4 +1,4 @@
-#include "memory/Cmpl.hpp"
+#include "platform/Cmpl.hpp"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "hid/Console.hpp"
+#include "platform/Console.hpp"
 
 #include <iostream>
 
