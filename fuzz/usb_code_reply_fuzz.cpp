@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kw::fuzz::Reply_source source(data + 1, size - 1, kw::fuzz::Reply_source::Crc_rule::code_table);
     kw::fuzz::Reply_platform platform(source);
     kw::Virtual_clock clock;
-    kw::USB_protocol protocol(kw::Protocol_version::parse("5.8"), nullptr, platform, clock);
+    kw::Context context;
+    kw::USB_protocol protocol(kw::Protocol_version::parse("5.8"), nullptr, platform, clock, context);
     if (!protocol.open_module())
         std::abort();
     // A request text longer than any data field must still stay inside the report.

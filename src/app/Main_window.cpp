@@ -9,7 +9,7 @@
 #include "app/Page_button.hpp"
 #include "panel/Panel_access_provider.hpp"
 #include "production_ui/Production_window_client.hpp"
-#include "platform/Cmpl.hpp"
+#include "platform/Context.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,7 +180,7 @@ void TForm_main::on_editor_changed(const QString& name)
 {
     // The dongle road's CMPL follows the box while it is enabled, automatic otherwise.
     if (name == QLatin1String("CSpinEdit_CL") || name == QLatin1String("CheckBox_auto_cmpl"))
-        Cmpl::set_setting(model_.cmpl_setting());
+        services_.context.cmpl().set_setting(model_.cmpl_setting());
 }
 
 // --- mouse wheel and focus ----------------------------------------------------------------

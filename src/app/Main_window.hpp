@@ -24,6 +24,7 @@ class QTimer;
 namespace kw {
 
 class Clock;
+class Context;
 class Combo_box;
 class Detector_session;
 class Dialogs;
@@ -36,6 +37,7 @@ class Production_window_client;
 // What the main window works with, handed in by the program (or a test).
 struct Main_window_services {
     Clock& clock;
+    Context& context; // the program's, outliving the window
     Dialogs& dialogs;
     // A new dongle-road accessor (not yet opened) for a CMPL setting, -1 for automatic.
     Process_control::Accessor_factory make_dongle_accessor;

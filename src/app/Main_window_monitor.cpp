@@ -18,7 +18,7 @@ void TForm_main::start_runner(bool production_mode)
     const bool production = production_mode && production_;
     const Process_plan plan = production ? production_->production_plan() : Process_plan{};
 
-    control_ = std::make_unique<Process_control>(production, services_.make_dongle_accessor);
+    control_ = std::make_unique<Process_control>(production, services_.make_dongle_accessor, services_.context);
     control_->assign_plan(plan);
     control_->set(model_.cmpl_setting(), model_.checked("CheckBox_ignore_crc"));
 

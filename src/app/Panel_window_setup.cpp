@@ -6,11 +6,12 @@
 namespace kw {
 
 std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, Hid_platform& platform, Clock& clock,
-                                             Dialogs& dialogs)
+                                             Context& context, Dialogs& dialogs)
 {
     Panel_window_services services{
         platform,
         clock,
+        context,
         dialogs,
         [&main](int address) { main.editor().set_item_index("ComboBox_comm_adr", address); },
         [&main] { main.start_runner(false); },

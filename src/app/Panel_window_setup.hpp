@@ -4,6 +4,7 @@
 namespace kw {
 
 class Clock;
+class Context;
 class Dialogs;
 class Hid_platform;
 class TForm_main;
@@ -13,6 +14,6 @@ class TForm_wel;
 // from Button_wel and takes it as its panel-road provider; the window selects the
 // chosen address in the main window and restarts its monitor when it closes.
 std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, Hid_platform& platform, Clock& clock,
-                                             Dialogs& dialogs);
+                                             Context& context, Dialogs& dialogs);
 
 } // namespace kw

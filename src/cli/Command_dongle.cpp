@@ -21,6 +21,7 @@ struct Dongle_exchange {
         : accessor(make_dongle_accessor(devices, cmpl)),
           session(*accessor, devices.clock(), true, devices.options().ignore_crc, out.progress())
     {
+        session.procedures().set_trace_stream(&devices.context().trace());
     }
 };
 

@@ -24,7 +24,8 @@ Scene scene_of(const Global_options& options)
 
 } // namespace
 
-Device_context::Device_context(const Global_options& options) : options_(options)
+Device_context::Device_context(const Global_options& options, Context& context)
+    : options_(options), context_(context)
 {
     if (options.virtual_time)
         clock_ = std::make_unique<Virtual_clock>();
@@ -32,7 +33,7 @@ Device_context::Device_context(const Global_options& options) : options_(options
         clock_ = std::make_unique<Real_clock>();
 
     if (!options.simulate) {
-        platform_ = make_real_platform();
+        platform_ = make_real_platform(context_.console());
         return;
     }
     const Scene scene = scene_of(options); // before anything is built: a bad scene changes nothing
@@ -44,9 +45,9 @@ Device_context::Device_context(const Global_options& options) : options_(options
 
 Device_context::~Device_context() = default;
 
-std::unique_ptr<Hid_platform> make_real_platform()
+std::unique_ptr<Hid_platform> make_real_platform(Console& console)
 {
-    return std::make_unique<Hidapi_platform>();
+    return std::make_unique<Hidapi_platform>(console);
 }
 
 } // namespace kw::cli

@@ -2,6 +2,7 @@
 #include "cli/Cli_options.hpp"
 #include "hid/Hid_platform.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Context.hpp"
 
 #include <memory>
 
@@ -17,18 +18,21 @@ namespace kw::cli {
 class Device_context {
 public:
     // Throws Usage_error for a scene file that cannot be read or is not a valid scene.
-    explicit Device_context(const Global_options& options);
+    // The context (kestrel's, outliving this object) goes to every layer below.
+    Device_context(const Global_options& options, Context& context);
     ~Device_context();
     Device_context(const Device_context&) = delete;
     Device_context& operator=(const Device_context&) = delete;
 
     Hid_platform& platform() { return *platform_; }
     Clock& clock() { return *clock_; }
+    Context& context() { return context_; }
     bool simulated() const { return sim_ != nullptr; }
     const Global_options& options() const { return options_; }
 
 private:
     Global_options options_;
+    Context& context_;
     std::unique_ptr<Clock> clock_;
     Sim_platform* sim_ = nullptr; // the platform below, when simulated
     std::unique_ptr<Hid_platform> platform_;
@@ -36,6 +40,6 @@ private:
 };
 
 // The HID platform for the real devices (hidapi, loaded at run time).
-std::unique_ptr<Hid_platform> make_real_platform();
+std::unique_ptr<Hid_platform> make_real_platform(Console& console);
 
 } // namespace kw::cli

@@ -18,7 +18,8 @@ class USB_protocol {
 public:
     using Frame9 = std::array<std::uint8_t, 9>;
 
-    USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock);
+    USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock,
+                 Context& context);
     ~USB_protocol();
     USB_protocol(const USB_protocol&) = delete;
     USB_protocol& operator=(const USB_protocol&) = delete;
@@ -61,6 +62,7 @@ private:
 
     Hid_platform& platform_;
     Clock& clock_;
+    Context& context_;
     Protocol_version version_;
     Protocol_debug_view* debug_view_;
     std::unique_ptr<HID_device_LNK> link_;

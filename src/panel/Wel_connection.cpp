@@ -20,7 +20,7 @@ TForm_wel::TForm_wel(Panel_window_services services, QWidget* parent)
 {
     build();
     connect_handlers();
-    connection_ = std::make_unique<Panel_connection>(services_.platform, services_.clock, RichEdit_debug,
+    connection_ = std::make_unique<Panel_connection>(services_.platform, services_.clock, services_.context, RichEdit_debug,
                                                      connection_hooks());
 }
 

@@ -1,26 +1,18 @@
 #include "platform/Cmpl.hpp"
 
-#include <atomic>
-
 namespace kw {
-
-namespace {
-// One accessor is active at a time; atomics only keep a stray second thread well defined.
-std::atomic<int> setting_{Cmpl::automatic};
-std::atomic<int> automatic_level_{Cmpl::initial_automatic_level};
-} // namespace
 
 void Cmpl::set_setting(int setting)
 {
     setting_ = setting;
 }
 
-int Cmpl::setting()
+int Cmpl::setting() const
 {
     return setting_;
 }
 
-int Cmpl::automatic_level()
+int Cmpl::automatic_level() const
 {
     return automatic_level_;
 }
@@ -30,7 +22,7 @@ void Cmpl::set_automatic_level(int level)
     automatic_level_ = level;
 }
 
-int Cmpl::level()
+int Cmpl::level() const
 {
     const int s = setting_;
     return s >= 0 ? s : automatic_level_.load();

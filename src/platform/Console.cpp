@@ -4,9 +4,22 @@
 
 namespace kw {
 
-void console_write(const std::string& text)
+Console::Console()
+    : sink_([](const std::string& text) { std::cout << text << std::flush; })
 {
-    std::cout << text << std::flush;
+}
+
+void Console::write(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    if (sink_)
+        sink_(text);
+}
+
+void Console::set_sink(Sink sink)
+{
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
 }
 
 } // namespace kw

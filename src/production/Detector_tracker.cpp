@@ -7,7 +7,7 @@ namespace kw {
 std::optional<Detector_result> Detector_tracker::follow(const Process_control& control)
 {
     std::optional<Detector_result> done;
-    if (tracking_ && !Process_control::detector_seen()) {
+    if (tracking_ && !control.detector_flags().seen()) {
         // Taken out: the cycle that found the dongle empty left the steps' progress.
         if (!reported_)
             done = finish(control, Detector_outcome::incomplete);
@@ -15,7 +15,7 @@ std::optional<Detector_result> Detector_tracker::follow(const Process_control& c
         last_.reset();
         return done;
     }
-    if (!tracking_ && Process_control::detector_seen()) {
+    if (!tracking_ && control.detector_flags().seen()) {
         tracking_ = true;
         reported_ = false;
         code_text_.clear();
@@ -30,7 +30,7 @@ std::optional<Detector_result> Detector_tracker::follow(const Process_control& c
         last_->code_text = code_text_;
     }
     // Steps run only after the acknowledgement, so before it nothing counts as done.
-    if (!reported_ && Process_control::detector_acknowledged() && control.plan().all_requested_done())
+    if (!reported_ && control.detector_flags().acknowledged() && control.plan().all_requested_done())
         done = finish(control, Detector_outcome::ok);
     return done;
 }

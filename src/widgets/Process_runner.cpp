@@ -145,13 +145,13 @@ void Process_runner::run_update_2()
     guarded("process_runner update 2", [this] {
         if (view_)
             view_->update_2(control_, *this);
-        if (Process_control::new_detector()) {
+        if (control_.detector_flags().new_detector()) {
             // Acknowledged even when the greeting failed, so it is not repeated forever.
             guarded("process_runner new detector", [this] {
                 if (view_)
                     view_->new_detector(control_, *this);
             });
-            Process_control::acknowledge_detector();
+            control_.detector_flags().acknowledge();
         }
         paint(dark_phase(control_.dongle_state(), control_.detector_state()));
     });

@@ -91,7 +91,7 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         open();
         unplug_detector();
         window->show_page(Editor_page::advanced);

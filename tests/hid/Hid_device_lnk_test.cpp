@@ -2,7 +2,7 @@
 // combined write-then-read exchange with its poll limits on the clock.
 #include "support/Scripted_panel.hpp"
 #include "hid/HID_device_LNK.hpp"
-#include "hid/Log_capture.hpp"
+#include "support/Recording_context.hpp"
 #include "platform/Clock.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,7 @@ class Hid_device_lnk_test : public ::testing::Test {
 protected:
     test::Scripted_platform platform;
     Virtual_clock clock;
+    test::Recording_context context;
 };
 
 TEST_F(Hid_device_lnk_test, finds_the_first_module_and_reads_its_identity)
@@ -49,9 +50,9 @@ TEST_F(Hid_device_lnk_test, finds_the_first_module_and_reads_its_identity)
     first->info.manufacturer = "Zakład";
     first->info.product = "LNK36";
     auto second = platform.add("HID\\VID_ABCD&PID_0003&REV_0100");
-    test::Log_capture log;
+    context.clear();
 
-    HID_device_LNK link(platform, clock);
+    HID_device_LNK link(platform, clock, context);
     ASSERT_TRUE(link.search());
     EXPECT_TRUE(link.found());
     EXPECT_EQ(link.VID(), "ABCD");
@@ -62,11 +63,11 @@ TEST_F(Hid_device_lnk_test, finds_the_first_module_and_reads_its_identity)
     EXPECT_EQ(first->live_handles, 2);
     EXPECT_EQ(second->opens, 0);
 
-    EXPECT_TRUE(log.contains("[HID] HID device start..."));
-    EXPECT_TRUE(log.contains("[HID] HID device found: VID_ABCD&PID_0003"));
-    EXPECT_TRUE(log.contains("[HID] HID device creating write handle..."));
-    EXPECT_TRUE(log.contains("[HID] HID device creating read handle..."));
-    for (const auto& line : log.lines())
+    EXPECT_TRUE(context.contains("[HID] HID device start..."));
+    EXPECT_TRUE(context.contains("[HID] HID device found: VID_ABCD&PID_0003"));
+    EXPECT_TRUE(context.contains("[HID] HID device creating write handle..."));
+    EXPECT_TRUE(context.contains("[HID] HID device creating read handle..."));
+    for (const auto& line : context.lines())
         EXPECT_EQ(line.rfind("[HID] ", 0), 0u) << line;
     EXPECT_EQ(clock.wait_count(), 0u) << "the search does not wait";
 }
@@ -74,7 +75,7 @@ TEST_F(Hid_device_lnk_test, finds_the_first_module_and_reads_its_identity)
 TEST_F(Hid_device_lnk_test, module_without_revision_part_has_empty_rev)
 {
     platform.add("HID\\VID_ABCD&PID_0003");
-    HID_device_LNK link(platform, clock);
+    HID_device_LNK link(platform, clock, context);
     ASSERT_TRUE(link.search());
     EXPECT_EQ(link.PID(), "0003");
     EXPECT_EQ(link.REV(), "");
@@ -83,14 +84,14 @@ TEST_F(Hid_device_lnk_test, module_without_revision_part_has_empty_rev)
 TEST_F(Hid_device_lnk_test, no_module_is_not_found)
 {
     platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
-    test::Log_capture log;
-    HID_device_LNK link(platform, clock);
+    context.clear();
+    HID_device_LNK link(platform, clock, context);
     EXPECT_FALSE(link.search());
     EXPECT_FALSE(link.found());
-    EXPECT_TRUE(log.contains("[HID] Error. Could not find the device."));
+    EXPECT_TRUE(context.contains("[HID] Error. Could not find the device."));
 
     platform.library_present = false;
-    HID_device_LNK without_library(platform, clock);
+    HID_device_LNK without_library(platform, clock, context);
     EXPECT_FALSE(without_library.search());
     EXPECT_FALSE(without_library.found());
 }
@@ -98,7 +99,7 @@ TEST_F(Hid_device_lnk_test, no_module_is_not_found)
 TEST_F(Hid_device_lnk_test, module_that_cannot_be_opened_is_found_but_fails_and_keeps_old_identity)
 {
     auto d = platform.add("HID\\VID_ABCD&PID_0003&REV_0100");
-    HID_device_LNK link(platform, clock);
+    HID_device_LNK link(platform, clock, context);
     ASSERT_TRUE(link.search());
     d->open_error = "Permission denied";
     d->info.hardware_id = "HID\\VID_ABCD&PID_0003&REV_0200";
@@ -112,7 +113,7 @@ TEST_F(Hid_device_lnk_test, destroying_the_link_closes_its_handles)
 {
     auto d = platform.add("HID\\VID_ABCD&PID_0003&REV_0100");
     {
-        HID_device_LNK link(platform, clock);
+        HID_device_LNK link(platform, clock, context);
         ASSERT_TRUE(link.search());
         EXPECT_EQ(d->live_handles, 2);
     }
@@ -132,7 +133,7 @@ protected:
     }
 
     std::shared_ptr<test::Scripted_device> device;
-    HID_device_LNK link{platform, clock};
+    HID_device_LNK link{platform, clock, context};
     Payload request{};
     Payload destination{};
 };
@@ -143,7 +144,7 @@ TEST_F(Hid_device_lnk_exchange, writes_65_bytes_and_reads_the_reply_at_the_cost_
     reply[0] = 0x10;
     reply[63] = 0x77;
     device->answer(reply);
-    test::Log_capture log;
+    context.clear();
 
     ASSERT_TRUE(link.send_receive(request.data(), destination.data(), true));
     ASSERT_EQ(device->written.size(), 1u);
@@ -152,8 +153,8 @@ TEST_F(Hid_device_lnk_exchange, writes_65_bytes_and_reads_the_reply_at_the_cost_
     EXPECT_EQ(destination, reply);
     // One write poll, the pause between write and read, one read poll: no 25 ms pauses.
     EXPECT_EQ(clock.waits(), (std::vector<std::uint32_t>{1, 1, 1}));
-    EXPECT_TRUE(log.contains("[HID] HID device finished sending, counter = 1"));
-    EXPECT_TRUE(log.contains("[HID] HID device finished receiving, counter = 1"));
+    EXPECT_TRUE(context.contains("[HID] HID device finished sending, counter = 1"));
+    EXPECT_TRUE(context.contains("[HID] HID device finished receiving, counter = 1"));
 }
 
 TEST_F(Hid_device_lnk_exchange, slow_reply_costs_one_poll_per_pending_read)
@@ -193,7 +194,7 @@ TEST_F(Hid_device_lnk_exchange, read_error_is_a_failure_with_zeros)
 
 TEST_F(Hid_device_lnk_exchange, unopened_link_exchanges_nothing)
 {
-    HID_device_LNK fresh(platform, clock);
+    HID_device_LNK fresh(platform, clock, context);
     EXPECT_FALSE(fresh.send_receive(request.data(), destination.data(), false));
     EXPECT_EQ(destination[0], 0xEE);
 }

@@ -1,7 +1,7 @@
 // Memory access through the panel: the detector frame inside 'r', the fixed waits,
 // judging the fetched reply, and the password login.
 #include "support/Scripted_panel.hpp"
-#include "hid/Log_capture.hpp"
+#include "support/Recording_context.hpp"
 #include "memory/Detector_frame.hpp"
 #include "memory/MSP430_bootloader_WEL.hpp"
 #include "platform/Clock.hpp"
@@ -78,7 +78,8 @@ protected:
 
     test::Scripted_panel panel;
     Virtual_clock clock;
-    MSP430_bootloader_WEL wel{nullptr, panel.platform, clock};
+    test::Recording_context context;
+    MSP430_bootloader_WEL wel{nullptr, panel.platform, clock, context};
     std::function<std::optional<Frame9>(const Frame9&)> detector = [](const Frame9&) { return std::nullopt; };
     std::optional<Frame9> last_request;
     bool refuse_r = false;
@@ -87,7 +88,7 @@ protected:
 
 TEST_F(Wel_fixture, is_ready_only_once_marked_and_open_makes_no_traffic)
 {
-    MSP430_bootloader_WEL fresh(nullptr, panel.platform, clock);
+    MSP430_bootloader_WEL fresh(nullptr, panel.platform, clock, context);
     EXPECT_FALSE(fresh.is_open());
     EXPECT_FALSE(fresh.open("B"));
     EXPECT_EQ(fresh.detector_address(), 255);
@@ -282,14 +283,14 @@ TEST(Wel_password_text, is_04_and_four_character_codes)
 
 TEST_F(Wel_fixture, password_accepted_first_time_enters_v5_mode_and_logs_in_without_waiting)
 {
-    test::Log_capture log;
+    context.clear();
     EXPECT_TRUE(wel.check_password("1234"));
     const auto sent = panel.sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], test::payload_of({0xF5, 0x00}));
     EXPECT_EQ(sent[1], frame_of(12, {0x04, '1', '2', '3', '4'}));
     EXPECT_TRUE(long_waits(clock).empty());
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(context.lines(),
               (std::vector<std::string>{"[WEL] v5 mode enter", "good frame @send_v5_comm_mode",
                                         "[WEL] send check password", "good frame @send_usb_frame_v2",
                                         "frame code OK @send_usb_frame_v2"}));
@@ -314,13 +315,13 @@ TEST_F(Wel_fixture, password_refused_three_times_fails_after_three_waits)
         password_reply = c.reply;
         clock.clear_waits();
         panel.device->written.clear();
-        test::Log_capture log;
+        context.clear();
         EXPECT_FALSE(wel.check_password("1234")) << c.name;
         EXPECT_EQ(long_waits(clock), (std::vector<std::uint32_t>{500, 500, 500})) << c.name;
         EXPECT_EQ(frames_sent(12), 3u) << c.name;
-        EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "[WEL] check error -> sleep and retry"), 3)
+        EXPECT_EQ(std::count(context.lines().begin(), context.lines().end(), "[WEL] check error -> sleep and retry"), 3)
             << c.name;
-        EXPECT_TRUE(log.contains("[WEL] check password final error")) << c.name;
+        EXPECT_TRUE(context.contains("[WEL] check password final error")) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "sim/Panel_model.hpp"
 #include "sim/Scene.hpp"
 
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,13 +26,14 @@ protected:
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices;
     std::shared_ptr<Panel_model> model;
     std::vector<std::string> lines;
     std::vector<std::string> events_run_after; // the log line before each "let events run"
     std::vector<std::uint32_t> hook_waits;
-    Panel_connection connection{platform, clock, nullptr,
+    Panel_connection connection{platform, clock, context, nullptr,
                                 {.log = [this](const std::string& line) { lines.push_back(line); },
                                  .let_events_run = [this] { events_run_after.push_back(lines.back()); },
                                  .wait = [this](std::uint32_t ms) { hook_waits.push_back(ms); }}};

@@ -8,6 +8,7 @@
 #include "sim/Panel_model.hpp"
 #include "sim/Scene.hpp"
 
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -59,10 +60,11 @@ protected:
     }
 
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices;
     std::shared_ptr<Panel_model> model;
-    MSP430_bootloader_WEL wel{nullptr, platform, clock};
+    MSP430_bootloader_WEL wel{nullptr, platform, clock, context};
 };
 
 TEST_F(Panel_road, identifies_logs_in_scans_and_locks)
@@ -114,7 +116,7 @@ TEST_F(Panel_road, module_strings_that_cannot_be_read_are_empty)
     mute->inner = devs.panel;
     devs.panel->set_present(false);
     other.add_device(mute);
-    USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, other, c);
+    USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, other, c, context);
     ASSERT_TRUE(protocol.open_module());
     EXPECT_EQ(protocol.manufacturer_text(), "");
     EXPECT_EQ(protocol.product_text(), "");

@@ -6,6 +6,7 @@
 #include "memory/USB_protocol_version.hpp"
 #include "platform/Clock.hpp"
 
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,7 +41,8 @@ TEST_P(Usb_request_frames, are_written_byte_for_byte)
     select_protocol_version(Protocol_version::parse("5.8"));
     test::Scripted_panel panel;
     Virtual_clock clock;
-    USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, panel.platform, clock);
+    test::Recording_context context;
+    USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, panel.platform, clock, context);
     ASSERT_TRUE(protocol.open_module());
     GetParam().operation(protocol);
 
@@ -92,7 +94,8 @@ TEST(Usb_request_frames_short_text, leaves_missing_data_zero)
     select_protocol_version(Protocol_version::parse("5.8"));
     test::Scripted_panel panel;
     Virtual_clock clock;
-    USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, panel.platform, clock);
+    test::Recording_context context;
+    USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, panel.platform, clock, context);
     ASSERT_TRUE(protocol.open_module());
     std::uint8_t code = 0;
     std::string text;

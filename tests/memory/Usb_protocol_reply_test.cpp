@@ -4,6 +4,7 @@
 #include "memory/USB_protocol.hpp"
 #include "platform/Clock.hpp"
 
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,7 +30,8 @@ protected:
 
     test::Scripted_panel panel;
     Virtual_clock clock;
-    USB_protocol protocol{Protocol_version::parse("5.8"), nullptr, panel.platform, clock};
+    test::Recording_context context;
+    USB_protocol protocol{Protocol_version::parse("5.8"), nullptr, panel.platform, clock, context};
 };
 
 Payload with_byte(Payload p, std::size_t at, std::uint8_t value)
@@ -96,7 +98,7 @@ TEST_F(Usb_protocol_replies, missing_reply_polls_five_thousand_times)
 TEST_F(Usb_protocol_replies, nothing_is_sent_without_a_found_module)
 {
     test::Scripted_platform empty;
-    USB_protocol lonely(Protocol_version::parse("5.8"), nullptr, empty, clock);
+    USB_protocol lonely(Protocol_version::parse("5.8"), nullptr, empty, clock, context);
     EXPECT_FALSE(lonely.open_module());
     EXPECT_FALSE(lonely.start_scan(0));
     EXPECT_FALSE(lonely.send_raw_usb_frame());

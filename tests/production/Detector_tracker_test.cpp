@@ -1,6 +1,5 @@
 // Which detector of a production run is finished, and how, followed from the runner's
 // second update over a line of simulated detectors.
-#include "platform/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
@@ -9,6 +8,7 @@
 #include "sim/Scene.hpp"
 #include "sim/Sim_platform.hpp"
 
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 namespace kw::test {
@@ -25,8 +25,8 @@ public:
     {
         if (auto result = tracker_.follow(control_))
             results.push_back(*result);
-        if (Process_control::new_detector())
-            Process_control::acknowledge_detector();
+        if (control_.detector_flags().new_detector())
+            control_.detector_flags().acknowledge();
     }
     std::vector<Detector_result> results;
 
@@ -37,17 +37,6 @@ private:
 
 class Detector_tracker_test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
-    }
-    void TearDown() override
-    {
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
-    }
-
     void run_line(std::vector<Detector_setup> line, Process_plan plan, int passes)
     {
         Scene scene;
@@ -55,8 +44,7 @@ protected:
         scene.dongle->has_line = true;
         scene.dongle->line = std::move(line);
         devices = build_scene(scene, platform);
-        control = std::make_unique<Process_control>(true, platform, clock);
-        control->procedures().set_trace_stream(nullptr);
+        control = std::make_unique<Process_control>(true, platform, clock, context);
         control->assign_plan(plan);
         updates = std::make_unique<Tracking_updates>(*control, tracker);
         for (int i = 0; i < passes; ++i)
@@ -80,6 +68,7 @@ protected:
     }
 
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices;
     Detector_tracker tracker;
@@ -136,11 +125,11 @@ TEST_F(Detector_tracker_test, ADetectorGreetedBeforeTheRunIsFollowedToo)
     scene.dongle->detector = detector(5);
     devices = build_scene(scene, platform);
     {
-        Process_control monitor(false, platform, clock);
+        Process_control monitor(false, platform, clock, context);
         monitor.cycle();
-        Process_control::acknowledge_detector();
+        context.detector_flags().acknowledge();
     }
-    control = std::make_unique<Process_control>(true, platform, clock);
+    control = std::make_unique<Process_control>(true, platform, clock, context);
     control->assign_plan(plan_of({S::read_address}));
     updates = std::make_unique<Tracking_updates>(*control, tracker);
     run_runner_pass(*control, clock, *updates);

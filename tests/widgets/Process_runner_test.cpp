@@ -5,6 +5,7 @@
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Lamp.hpp"
 #include "platform/Clock.hpp"
+#include "support/Recording_context.hpp"
 #include "production/Process_control.hpp"
 #include "widgets/Process_runner.hpp"
 
@@ -62,7 +63,6 @@ class Process_runner_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Process_control::clear_detector_flags();
         view.dongle = &dongle_lamp;
         view.detector = &detector_lamp;
     }
@@ -80,7 +80,7 @@ protected:
             runner->stop_and_wait();
         runner.reset();
         control = std::make_unique<Process_control>(
-            production, [this](std::int32_t) { return std::make_unique<Scripted_accessor>(line); });
+            production, [this](std::int32_t) { return std::make_unique<Scripted_accessor>(line); }, context);
         control->assign_plan(plan);
         runner = std::make_unique<Process_runner>(
             *control, clock, Runner_lamps{&dongle_lamp, &detector_lamp, &dongle_label, &detector_label}, &view);
@@ -98,6 +98,7 @@ protected:
 
     Scripted_line line;
     Virtual_clock clock;
+    test::Recording_context context;
     Lamp dongle_lamp;
     Lamp detector_lamp;
     QLabel dongle_label;
@@ -188,7 +189,7 @@ TEST_F(Process_runner_test, a_detector_is_greeted_once_also_across_restarts)
     ASSERT_TRUE(serve_until([&] { return detector_label.text() == QStringLiteral("CZUJKA KRV58 NIE PODŁĄCZONA"); }));
     line.detector = true;
     ASSERT_TRUE(serve_until([this] { return view.greetings == 2; }));
-    EXPECT_TRUE(Process_control::detector_acknowledged());
+    EXPECT_TRUE(context.detector_flags().acknowledged());
 }
 
 TEST_F(Process_runner_test, the_greeting_may_end_the_runner_which_then_stops_at_once)
