@@ -16,7 +16,6 @@ Panel_connection::Panel_connection(Hid_platform& platform, Clock& clock, Context
                                    Protocol_debug_view* debug_view, Hooks hooks)
     : platform_(platform), clock_(clock), context_(context), debug_view_(debug_view), hooks_(std::move(hooks))
 {
-    select_protocol_version(Protocol_version::parse(panel_protocol_version));
 }
 
 Panel_connection::~Panel_connection() = default;

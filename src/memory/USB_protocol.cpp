@@ -7,7 +7,8 @@ namespace kw {
 
 USB_protocol::USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform,
                            Clock& clock, Context& context)
-    : platform_(platform), clock_(clock), context_(context), version_(version), debug_view_(debug_view),
+    : platform_(platform), clock_(clock), context_(context), version_(version), lengths_(version),
+      debug_view_(debug_view),
       link_(std::make_unique<HID_device_LNK>(platform, clock, context))
 {
 }
@@ -60,12 +61,12 @@ bool USB_protocol::send_usb_frame_v2(std::uint8_t code, const std::string& reque
     if (!link_)
         return false;
     clear_buffers();
-    build_code_frame(request_, code, request_hex);
+    build_code_frame(request_, lengths_, code, request_hex);
     if (!link_->send_receive(request_.data(), reply_.data(), false)) {
         context_.log().write("USB tx/rx error @send_usb_frame_v2");
         return false;
     }
-    switch (decode_code_reply(reply_, reply_code, reply_hex)) {
+    switch (decode_code_reply(reply_, lengths_, reply_code, reply_hex)) {
     case Code_reply_status::refused:
         context_.log().write("error @send_usb_frame_v2");
         return false;

@@ -52,6 +52,7 @@ public:
     Usb_report& request_buffer() { return request_; }
     const Usb_report& reply_buffer() const { return reply_; }
     const Protocol_version& version() const { return version_; }
+    const Frame_lengths& frame_lengths() const { return lengths_; }
     Protocol_debug_view* debug_view() const { return debug_view_; }
     const HID_device_LNK* module_link() const { return link_.get(); }
 
@@ -64,6 +65,7 @@ private:
     Clock& clock_;
     Context& context_;
     Protocol_version version_;
+    Frame_lengths lengths_; // of the numeric-code frames, for this version
     Protocol_debug_view* debug_view_;
     std::unique_ptr<HID_device_LNK> link_;
     Usb_report request_{};

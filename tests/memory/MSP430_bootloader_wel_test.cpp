@@ -43,7 +43,6 @@ class Wel_fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        select_protocol_version(Protocol_version::parse("5.8"));
         panel.responder = [this](const Payload& p) -> std::optional<Payload> {
             if (p[0] == 0xF5)
                 return test::payload_of({0xF5});

@@ -21,7 +21,6 @@ class Panel_road : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        select_protocol_version(Protocol_version::parse("5.8"));
         devices = build_scene(default_scene(), platform);
         model = std::dynamic_pointer_cast<Panel_model>(devices.panel);
         ASSERT_TRUE(model);

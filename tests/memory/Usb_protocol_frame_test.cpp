@@ -38,7 +38,6 @@ class Usb_request_frames : public ::testing::TestWithParam<Frame_case> {};
 
 TEST_P(Usb_request_frames, are_written_byte_for_byte)
 {
-    select_protocol_version(Protocol_version::parse("5.8"));
     test::Scripted_panel panel;
     Virtual_clock clock;
     test::Recording_context context;
@@ -91,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(Panel, Usb_request_frames, ::testing::ValuesIn(frame_ca
 
 TEST(Usb_request_frames_short_text, leaves_missing_data_zero)
 {
-    select_protocol_version(Protocol_version::parse("5.8"));
     test::Scripted_panel panel;
     Virtual_clock clock;
     test::Recording_context context;
@@ -142,7 +140,7 @@ TEST(Frame_length_tables, follow_the_selected_version)
                           {19, 1, 30},  {20, 12, 12}, {21, 0, 12},  {30, 3, 0},   {32, 4, 4},   {33, 0, 4},
                           {48, 0, 2},   {49, 2, 12},  {53, 26, 26}, {240, 22, 22}};
     for (const char* version : {"5.2", "5.8", "4.0", "6.0"}) {
-        select_protocol_version(Protocol_version::parse(version));
+        const Frame_lengths lengths(Protocol_version::parse(version));
         const bool newer = Protocol_version::parse("5.2").older_than(Protocol_version::parse(version));
         int listed = 0;
         for (int code = 0; code < 256; ++code) {
@@ -158,17 +156,14 @@ TEST(Frame_length_tables, follow_the_selected_version)
             if (newer && code == 8)
                 reply += 4;
             listed += e != nullptr;
-            EXPECT_EQ(request_data_length(std::uint8_t(code)), request) << version << " code " << code;
-            EXPECT_EQ(reply_data_length(std::uint8_t(code)), reply) << version << " code " << code;
+            EXPECT_EQ(lengths.request_data_length(std::uint8_t(code)), request) << version << " code " << code;
+            EXPECT_EQ(lengths.reply_data_length(std::uint8_t(code)), reply) << version << " code " << code;
         }
         EXPECT_EQ(listed, 28);
     }
-    select_protocol_version(Protocol_version::parse("5.8"));
-    EXPECT_EQ(request_data_length(7), 29);
-    EXPECT_EQ(reply_data_length(8), 29);
-    select_protocol_version(Protocol_version::parse("5.2"));
-    EXPECT_EQ(request_data_length(7), 25);
-    select_protocol_version(Protocol_version::parse("5.8"));
+    EXPECT_EQ(Frame_lengths().request_data_length(7), 29) << "the panel the tool talks to";
+    EXPECT_EQ(Frame_lengths().reply_data_length(8), 29);
+    EXPECT_EQ(Frame_lengths(Protocol_version::parse("5.2")).request_data_length(7), 25);
 }
 
 } // namespace

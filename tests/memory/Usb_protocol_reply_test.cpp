@@ -20,7 +20,6 @@ class Usb_protocol_replies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        select_protocol_version(Protocol_version::parse("5.8"));
         ASSERT_TRUE(protocol.open_module());
     }
     void reply_with(std::optional<Payload> reply)

@@ -30,7 +30,6 @@ struct Hidapi_panel : test::Hidraw_test {
         // hidapi converts the device strings with the process locale, as the program sets it.
         old_locale = std::setlocale(LC_CTYPE, nullptr);
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-        select_protocol_version(Protocol_version::parse("5.8"));
         Scene_panel setup;
         setup.manufacturer = "Zakład Kestrel";
         setup.product = "LNK36 USB";
