@@ -23,8 +23,12 @@ const QColor code_ok_colour{0, 128, 0};
 const QColor code_wrong_colour{255, 0, 0};
 const QColor code_unknown_colour{0, 0, 0};
 
+// Every pass of the runner shows the code again, mostly unchanged: a new palette or
+// text would make the toolkit redo the label's look each time for nothing.
 void set_text_colour(QLabel* label, const QColor& colour)
 {
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -191,8 +195,10 @@ void TForm_u0::paint_lamps_grey()
 
 void TForm_u0::show_code(const QString& code, const QString& code2, std::int32_t code_number)
 {
-    Edit_code->setText(code);
-    Edit_code2->setText(code2);
+    if (Edit_code->text() != code)
+        Edit_code->setText(code);
+    if (Edit_code2->text() != code2)
+        Edit_code2->setText(code2);
     if (code_number != 0 && CheckBox_code->isChecked()) {
         const bool same = CSpinEdit_code->value() == code_number;
         Label_code->setText(same ? QStringLiteral("Kod programu OK")

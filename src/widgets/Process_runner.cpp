@@ -84,39 +84,28 @@ void Process_runner::paint(const Lamp_colours& colours)
 
 void Process_runner::run()
 {
-    while (!termination_requested()) {
-        {
-            const std::lock_guard<std::mutex> turn(turn_);
-            try {
-                control_.cycle();
-            } catch (...) {
-                // Shown on the user-interface thread by the next update.
-                cycle_failure_ = Exception_guard::current_message();
-            }
-        }
-        pause_more_than(pause_after_cycle_ms);
-        call_on_ui_thread("run_update_1");
-        pause_more_than(pause_after_update_1_ms);
-        call_on_ui_thread("run_update_2");
-        pause_more_than(pause_after_update_2_ms);
-    }
+    while (!termination_requested())
+        run_runner_pass(control_, clock_, *this, &stop_);
     // Publishes this thread's last writes to the thread that waits for its end.
     const std::lock_guard<std::mutex> last_turn(turn_);
 }
 
-void Process_runner::call_on_ui_thread(const char* method)
+void Process_runner::cycle(Process_control& control)
+{
+    const std::lock_guard<std::mutex> turn(turn_);
+    try {
+        control.cycle();
+    } catch (...) {
+        // Shown on the user-interface thread by the next update.
+        cycle_failure_ = Exception_guard::current_message();
+    }
+}
+
+void Process_runner::call_on_ui_thread(void (Process_runner::*update)())
 {
     // The runner object lives on the user-interface thread, so a blocking queued call
     // on it runs there while this thread waits.
-    QMetaObject::invokeMethod(this, method, Qt::BlockingQueuedConnection);
-}
-
-void Process_runner::pause_more_than(int ms)
-{
-    // Polls the clock every millisecond rather than sleeping the whole span.
-    const std::int64_t start = clock_.now_us();
-    while (clock_.now_us() - start <= std::int64_t(ms) * 1000)
-        clock_.sleep_ms(1);
+    QMetaObject::invokeMethod(this, update, Qt::BlockingQueuedConnection);
 }
 
 void Process_runner::run_update_1()

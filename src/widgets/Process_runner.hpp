@@ -1,11 +1,12 @@
 #pragma once
 #include "widgets/Lamp.hpp"
 #include "config/Progress_display.hpp"
+#include "platform/Stop_request.hpp"
+#include "production/Runner_pass.hpp"
 
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -59,17 +60,14 @@ private:
     std::string label_;
 };
 
-// The background worker that repeats the control cycle and hands every screen update
-// to the user-interface thread, waiting until it is done. It serves the main window
-// as connection monitor and the production window in production mode; the view
-// carries what differs between them.
-class Process_runner final : public QThread {
+// The background worker that repeats the runner's pass (src/production/Runner_pass)
+// and hands every screen update to the user-interface thread, waiting until it is
+// done. It serves the main window as connection monitor and the production window in
+// production mode; the view carries what differs between them.
+class Process_runner final : public QThread, private Runner_updates {
     Q_OBJECT
 public:
     static constexpr const char* thread_name = "process_runner";
-    static constexpr int pause_after_cycle_ms = 10;
-    static constexpr int pause_after_update_1_ms = 250;
-    static constexpr int pause_after_update_2_ms = 250;
 
     // Created suspended: start() runs it. Neither the control, the clock nor the view is owned.
     Process_runner(Process_control& control, Clock& clock, Runner_lamps lamps, Process_runner_view* view,
@@ -81,9 +79,9 @@ public:
     const Runner_progress& progress() const { return progress_; }
     Process_control& control() { return control_; }
 
-    // Any thread. The loop ends at the top of its next pass.
-    void request_termination() { terminate_.store(true); }
-    bool termination_requested() const { return terminate_.load(); }
+    // Any thread. The pass under way ends at its next wait (at once when it is in one).
+    void request_termination() { stop_.request(); }
+    bool termination_requested() const { return stop_.requested(); }
 
     // User-interface thread: asks the runner to end and blocks until its thread has
     // ended. An update the runner posted meanwhile is let through (it then does
@@ -103,10 +101,14 @@ protected:
     void run() override;
 
 private:
+    // Runner_updates, on the runner thread.
+    void cycle(Process_control& control) override;
+    void update_1() override { call_on_ui_thread(&Process_runner::run_update_1); }
+    void update_2() override { call_on_ui_thread(&Process_runner::run_update_2); }
+
     Q_INVOKABLE void run_update_1();
     Q_INVOKABLE void run_update_2();
-    void call_on_ui_thread(const char* method);
-    void pause_more_than(int ms);
+    void call_on_ui_thread(void (Process_runner::*update)());
     void paint(const Lamp_colours& colours);
 
     Process_control& control_;
@@ -114,7 +116,7 @@ private:
     Runner_lamps lamps_;
     Process_runner_view* view_;
     Runner_progress progress_;
-    std::atomic<bool> terminate_{false};
+    Stop_request stop_;
     QString cycle_failure_; // an exception the cycle threw, until an update reports it
     // Never contended: the blocking hand-over already keeps the two threads apart.
     // Holding it around the cycle and around each update makes that ordering visible

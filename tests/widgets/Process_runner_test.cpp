@@ -163,15 +163,14 @@ TEST_F(Process_runner_test, a_missing_dongle_blinks_red_and_greys_the_detector_l
     EXPECT_EQ(detector_label.text(), QStringLiteral("CZUJKA KRV58 NIE PODŁĄCZONA"));
 }
 
-TEST_F(Process_runner_test, one_pass_waits_more_than_10_250_and_250_ms_in_1_ms_steps)
+TEST_F(Process_runner_test, a_pass_waits_more_than_10_250_and_250_ms_in_one_sleep_each_and_a_stop_ends_it)
 {
-    view.stop_in_update_2 = 1;
+    view.stop_in_update_2 = 2;
     start();
     ASSERT_TRUE(runner_ends());
-    const auto waits = clock.waits();
     // The cycle itself waits for nothing on this road: every wait is a pause of the loop.
-    EXPECT_EQ(waits.size(), std::size_t(11 + 251 + 251));
-    EXPECT_TRUE(std::all_of(waits.begin(), waits.end(), [](std::uint32_t ms) { return ms == 1; }));
+    // The stop asked for in the second pass's update 2 spares its last wait.
+    EXPECT_EQ(clock.waits(), (std::vector<std::uint32_t>{11, 251, 251, 11, 251}));
 }
 
 TEST_F(Process_runner_test, a_detector_is_greeted_once_also_across_restarts)
