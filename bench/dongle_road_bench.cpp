@@ -2,7 +2,7 @@
 // simulated dongle answering at once), against the sum of the pauses the link
 // must make, and the CPU time per exchange (the polling must not spin).
 #include "config/KRV58_procedures.hpp"
-#include "memory/Cmpl.hpp"
+#include "platform/Context.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "sim/Scene.hpp"
 
@@ -108,12 +108,10 @@ int main(int argc, char** argv)
     Sim_platform platform(clock);
     const Scene_devices devices = build_scene(default_scene(), platform);
 
-    std::ostringstream console;
-    auto* saved = std::cout.rdbuf(console.rdbuf()); // the connection's console lines
-    MSP430_bootloader_USB usb(platform, clock, Cmpl::automatic);
-    const bool opened = usb.open("B");
-    std::cout.rdbuf(saved);
-    if (!opened) {
+    Context context;
+    context.console().set_sink({}); // the connection's console lines
+    MSP430_bootloader_USB usb(platform, clock, context, Cmpl::automatic);
+    if (!usb.open("B")) {
         std::cerr << "the simulated dongle did not open\n";
         return 1;
     }

@@ -2,7 +2,7 @@
 // the control cycle and the runner's waits, as `kestrel --simulate --virtual-time
 // monitor` runs them. The resident size must stay flat however many cycles go by.
 // Argument: number of cycles (default 1000000).
-#include "memory/Cmpl.hpp"
+#include "platform/Context.hpp"
 #include "production/Process_control.hpp"
 #include "production/Runner_pass.hpp"
 #include "sim/Scene.hpp"
@@ -31,12 +31,16 @@ long resident_kb()
 
 class Greeting_updates final : public Runner_updates {
 public:
+    explicit Greeting_updates(Detector_flags& flags) : flags_(flags) {}
     void update_1() override {}
     void update_2() override
     {
-        if (Process_control::new_detector())
-            Process_control::acknowledge_detector();
+        if (flags_.new_detector())
+            flags_.acknowledge();
     }
+
+private:
+    Detector_flags& flags_;
 };
 
 } // namespace
@@ -48,9 +52,10 @@ int main(int argc, char** argv)
     Sim_platform platform(clock);
     Scene_devices devices = build_scene(default_scene(), platform);
     std::cout.setstate(std::ios::failbit); // the dongle connection's console lines
-    Process_control control(false, platform, clock);
+    Context context;
+    Process_control control(false, platform, clock, context);
     control.procedures().set_trace_stream(nullptr);
-    Greeting_updates updates;
+    Greeting_updates updates(context.detector_flags());
 
     std::printf("%12s %14s %14s %12s\n", "cycles", "virtual hours", "waits", "resident kB");
     const auto start = std::chrono::steady_clock::now();

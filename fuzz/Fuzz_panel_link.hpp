@@ -26,8 +26,9 @@ public:
     // length the numeric-code table gives for the reply's code.
     enum class Crc_rule { length_byte, code_table };
 
-    Reply_source(const std::uint8_t* data, std::size_t size, Crc_rule rule = Crc_rule::length_byte)
-        : data_(data), size_(size), rule_(rule)
+    Reply_source(const std::uint8_t* data, std::size_t size, Crc_rule rule = Crc_rule::length_byte,
+                 Frame_lengths lengths = {})
+        : data_(data), size_(size), rule_(rule), lengths_(lengths)
     {
     }
     bool empty() const { return offset_ >= size_; }
@@ -51,7 +52,7 @@ private:
     void fix_crc(std::uint8_t* reply) const
     {
         const std::size_t covered =
-            rule_ == Crc_rule::length_byte ? 3u + reply[2] : 4u + kw::reply_data_length(reply[3]);
+            rule_ == Crc_rule::length_byte ? 3u + reply[2] : 4u + lengths_.reply_data_length(reply[3]);
         if (covered + 2 > hid_payload_size)
             return;
         const std::uint16_t crc = kw::crc16_arc(reply, covered);
@@ -62,6 +63,7 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     Crc_rule rule_;
+    Frame_lengths lengths_;
     std::size_t offset_ = 0;
 };
 

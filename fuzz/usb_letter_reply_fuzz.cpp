@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kw::fuzz::Reply_source source(data, size);
     kw::fuzz::Reply_platform platform(source);
     kw::Virtual_clock clock;
-    kw::USB_protocol protocol(kw::Protocol_version::parse("5.8"), nullptr, platform, clock);
+    kw::Context context;
+    kw::USB_protocol protocol(kw::Protocol_version::parse("5.8"), nullptr, platform, clock, context);
     if (!protocol.open_module())
         std::abort();
     for (int op = 0; !source.empty(); ++op) {

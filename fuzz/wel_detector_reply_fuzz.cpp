@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kw::fuzz::Reply_source source(data + 1, size - 1);
     kw::fuzz::Reply_platform platform(source);
     kw::Virtual_clock clock;
-    kw::MSP430_bootloader_WEL wel(nullptr, platform, clock);
+    kw::Context context;
+    kw::MSP430_bootloader_WEL wel(nullptr, platform, clock, context);
     if (!wel.protocol()->open_module())
         std::abort();
     wel.set_detector_address(data[0]);

@@ -12,8 +12,8 @@ echo "== ThreadSanitizer: the background runner"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKW_SANITIZE=thread -DKW_BUILD_GUI=ON \
       -DKW_BUILD_BENCH=OFF -DKW_UMOCKDEV_TESTS=OFF >/dev/null
 ninja -C build-tsan -j"$jobs" kw_runner_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/app/tsan.supp" \
-  build-tsan/tests/app/kw_runner_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/widgets/tsan.supp" \
+  build-tsan/tests/widgets/kw_runner_tests
 
 echo "== the desktop program under Xvfb: a picture of each page"
 shots=$(mktemp -d)

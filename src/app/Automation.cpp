@@ -4,12 +4,12 @@
 #include "app/Automation_more_pictures.hpp"
 #include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
+#include "app/Loop_module_screenshot.hpp"
+#include "app/Panel_screenshot.hpp"
+#include "app/Production_screenshot.hpp"
 #include "loopmodule/Tov_config.hpp"
 #include "panel/Wel_connection.hpp"
-#include "production/ui/TForm_u0.hpp"
-#include "loopmodule/Loop_module_screenshot.hpp"
-#include "panel/Panel_screenshot.hpp"
-#include "production/ui/Production_screenshot.hpp"
+#include "production_ui/TForm_u0.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "app/Automation_layout.hpp"
 #include "app/Automation_pictures.hpp"
 #include "app/Main_window.hpp"
-#include "app/Qt_dialogs.hpp"
+#include "widgets/Qt_dialogs.hpp"
 #include "panel/Wel_connection.hpp"
 
 #include <QApplication>

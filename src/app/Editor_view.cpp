@@ -1,6 +1,6 @@
 #include "app/Editor_view.hpp"
 
-#include "app/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 #include "app/Main_window.hpp"
 
-#include "app/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "app/Combo_box.hpp"
-#include "app/Dialogs.hpp"
+#include "widgets/Dialogs.hpp"
 #include "app/Editor_view.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Launch_options.hpp"
 #include "app/Page_button.hpp"
-#include "app/Panel_access_provider.hpp"
-#include "app/Production_window_client.hpp"
+#include "panel/Panel_access_provider.hpp"
+#include "production_ui/Production_window_client.hpp"
+#include "platform/Context.hpp"
 #include "platform/Data_folder.hpp"
-#include "memory/Cmpl.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,7 +68,7 @@ TForm_main::~TForm_main()
 void TForm_main::connect_handlers()
 {
     auto on_click = [this](QPushButton* button, const char* where, void (TForm_main::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, where, handler] { Exception_guard::run(where, [&] { (this->*handler)(); }); });
+        connect_guarded(button, &QPushButton::clicked, this, where, handler);
     };
     on_click(Button_read_krv58, "Button_read_krv58Click", &TForm_main::Button_read_krv58Click);
     on_click(Button_write_krv58, "Button_write_krv58Click", &TForm_main::Button_write_krv58Click);
@@ -82,14 +82,10 @@ void TForm_main::connect_handlers()
     connect(SpeedButton_adv, &QPushButton::clicked, this, [this] { show_page(Editor_page::advanced); });
 
     // The timers fire once: each disables itself, then runs its command.
-    connect(Timer_read, &QTimer::timeout, this, [this] {
-        Timer_read->stop();
-        Exception_guard::run("Timer_readTimer", [this] { Button_read_krv58Click(); });
-    });
-    connect(Timer_write, &QTimer::timeout, this, [this] {
-        Timer_write->stop();
-        Exception_guard::run("Timer_writeTimer", [this] { Button_write_krv58Click(); });
-    });
+    connect(Timer_read, &QTimer::timeout, Timer_read, &QTimer::stop);
+    connect_guarded(Timer_read, &QTimer::timeout, this, "Timer_readTimer", &TForm_main::Button_read_krv58Click);
+    connect(Timer_write, &QTimer::timeout, Timer_write, &QTimer::stop);
+    connect_guarded(Timer_write, &QTimer::timeout, this, "Timer_writeTimer", &TForm_main::Button_write_krv58Click);
 
     connect(view_, &Editor_view::user_changed, this, &TForm_main::on_editor_changed);
     for (const char* name : wheel_proof_combos)
@@ -189,7 +185,7 @@ void TForm_main::on_editor_changed(const QString& name)
 {
     // The dongle road's CMPL follows the box while it is enabled, automatic otherwise.
     if (name == QLatin1String("CSpinEdit_CL") || name == QLatin1String("CheckBox_auto_cmpl"))
-        Cmpl::set_setting(model_.cmpl_setting());
+        services_.context.cmpl().set_setting(model_.cmpl_setting());
 }
 
 // --- mouse wheel and focus ----------------------------------------------------------------

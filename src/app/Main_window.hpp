@@ -4,7 +4,8 @@
 #include "config/Editor_model.hpp"
 #include "config/Image_store.hpp"
 #include "production/Process_control.hpp"
-#include "production/ui/Process_runner.hpp"
+#include "production_ui/Production_window_services.hpp"
+#include "widgets/Process_runner.hpp"
 
 #include <QPointer>
 #include <QStringList>
@@ -25,6 +26,7 @@ class QTimer;
 namespace kw {
 
 class Clock;
+class Context;
 class Combo_box;
 class Detector_session;
 class Dialogs;
@@ -37,6 +39,7 @@ class Production_window_client;
 // What the main window works with, handed in by the program (or a test).
 struct Main_window_services {
     Clock& clock;
+    Context& context; // the program's, outliving the window
     Dialogs& dialogs;
     // A new dongle-road accessor (not yet opened) for a CMPL setting, -1 for automatic.
     Process_control::Accessor_factory make_dongle_accessor;
@@ -50,7 +53,7 @@ struct Main_window_services {
 
 // The main window: status lamps, the read and write commands, the three editing
 // pages over the editor model, configuration files, and the connection monitor.
-class TForm_main final : public QWidget, private Process_runner_view {
+class TForm_main final : public QWidget, public Production_window_services, private Process_runner_view {
     Q_OBJECT
 public:
     static constexpr const char* start_caption = "KRV58 Vavurizodude v20";
@@ -68,14 +71,14 @@ public:
     explicit TForm_main(Main_window_services services, QWidget* parent = nullptr);
     ~TForm_main() override;
 
-    Editor_model& editor() { return model_; }
+    Editor_model& editor() override { return model_; }
     const Editor_model& editor() const { return model_; }
 
     // --- the connection monitor and the production runner -----------------------------
-    void start_runner(bool production_mode);
-    void stop_runner();
-    Process_runner* runner() const { return runner_.get(); }
-    Process_control* control() const { return control_.get(); }
+    void start_runner(bool production_mode) override;
+    void stop_runner() override;
+    Process_runner* runner() const override { return runner_.get(); }
+    Process_control* control() const override { return control_.get(); }
 
     // --- the later windows hook in here -----------------------------------------------
     // The panel connection window: shown by Button_wel; its provider lends the
@@ -83,7 +86,7 @@ public:
     void set_panel_window(QWidget* window, Panel_access_provider* provider);
     // The loop-module window, shown modally by SpeedButton_tov with the monitor stopped.
     void set_loop_module_window(QDialog* window);
-    void set_production_window(Production_window_client* client);
+    void set_production_window(Production_window_client* client) override;
 
     // --- commands (the click handlers) -------------------------------------------------
     void Button_read_krv58Click();
@@ -98,9 +101,10 @@ public:
     bool busy() const { return busy_; }
 
     // Caption and production-window file label from the editor's "modified" mark.
-    void refresh_title();
+    void refresh_title() override;
     QString base_caption() const { return base_caption_; }
-    QString file_name() const;
+    Editor_file_info editor_file() const override;
+    void show_progress_position(int position) override;
 
     // True once the single-instance check let this copy run (also when the lock could
     // not be made at all: only a running copy stops this one).
@@ -171,6 +175,7 @@ private:
     bool first_shown_ = false;
     bool busy_ = false;
     bool close_requested_ = false;
+    bool file_modified_ = false; // as the last title refresh found it
     int wheel_accumulator_ = 0;
     QString base_caption_;
     QString last_directory_;

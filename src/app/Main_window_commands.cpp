@@ -2,10 +2,10 @@
 // its configuration and show it, or merge the page shown into it and write it back.
 // The exchange itself is the detector session kestrel runs too; the window lets
 // events run between its steps and shows its failures in message boxes.
-#include "app/Dialogs.hpp"
+#include "widgets/Dialogs.hpp"
 #include "app/Main_window.hpp"
-#include "app/Panel_access_provider.hpp"
-#include "app/Widget_progress.hpp"
+#include "panel/Panel_access_provider.hpp"
+#include "widgets/Widget_progress.hpp"
 #include "config/Detector_session.hpp"
 #include "config/Editor_codec.hpp"
 #include "config/Editor_unset_settings.hpp"

@@ -1,6 +1,6 @@
 // Saving the advanced page to a .cfg file and loading one into it.
-#include "app/Application.hpp"
-#include "app/Dialogs.hpp"
+#include "widgets/Exception_guard.hpp"
+#include "widgets/Dialogs.hpp"
 #include "app/Main_window.hpp"
 #include "config/Cfg_file.hpp"
 

@@ -3,7 +3,7 @@
 #include "app/Combo_box.hpp"
 #include "app/Editor_view.hpp"
 #include "app/Flow_layout.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "app/Page_button.hpp"
 

@@ -1,8 +1,8 @@
 // The main window's side of the connection monitor: starting and stopping the
 // runner, the monitor-mode updates, the on-connect actions and the title refresh.
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
-#include "app/Production_window_client.hpp"
+#include "production_ui/Production_window_client.hpp"
 #include "platform/Clock.hpp"
 
 #include <QLabel>
@@ -18,7 +18,7 @@ void TForm_main::start_runner(bool production_mode)
     const bool production = production_mode && production_;
     const Process_plan plan = production ? production_->production_plan() : Process_plan{};
 
-    control_ = std::make_unique<Process_control>(production, services_.make_dongle_accessor);
+    control_ = std::make_unique<Process_control>(production, services_.make_dongle_accessor, services_.context);
     control_->set_image_keeper(&images_);
     control_->assign_plan(plan);
     control_->set(model_.cmpl_setting(), model_.checked("CheckBox_ignore_crc"));
@@ -93,15 +93,22 @@ void TForm_main::refresh_title()
 {
     const QString base = base_caption_.isEmpty() ? QString::fromUtf8(start_caption) : base_caption_;
     const Editor_title title = file_state_.refresh(model_, base.toStdString());
+    file_modified_ = title.modified;
     if (title.caption)
         setWindowTitle(QString::fromStdString(*title.caption));
     if (production_)
         production_->show_file_label(QString::fromStdString(title.file_label));
 }
 
-QString TForm_main::file_name() const
+Editor_file_info TForm_main::editor_file() const
 {
-    return QString::fromStdString(file_state_.file_name());
+    return Editor_file_info{QString::fromStdString(file_state_.file_name()),
+                            QString::fromStdString(file_state_.full_path()), file_modified_};
+}
+
+void TForm_main::show_progress_position(int position)
+{
+    ProgressBar->setValue(position);
 }
 
 } // namespace kw

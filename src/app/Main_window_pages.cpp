@@ -5,7 +5,7 @@
 #include "app/Editor_view.hpp"
 #include "app/Flow_layout.hpp"
 #include "app/Main_window.hpp"
-#include "app/Wrapping_buttons.hpp"
+#include "widgets/Wrapping_buttons.hpp"
 
 #include <QCheckBox>
 #include <QFrame>

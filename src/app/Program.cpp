@@ -1,18 +1,18 @@
 #include "app/Program.hpp"
 
-#include "app/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
-#include "loopmodule/Loop_module_window_setup.hpp"
+#include "app/Loop_module_window_setup.hpp"
 #include "loopmodule/Tov_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
-#include "panel/Panel_window_setup.hpp"
+#include "app/Panel_window_setup.hpp"
 #include "panel/Wel_connection.hpp"
 #include "platform/Clock.hpp"
-#include "platform/Debug_log.hpp"
-#include "production/ui/TForm_u0.hpp"
+#include "production_ui/TForm_u0.hpp"
 #include "sim/Sim_platform.hpp"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 namespace kw {
@@ -20,7 +20,7 @@ namespace kw {
 Program::Program(const Launch_options& options, Dialogs* dialogs)
     : clock_(std::make_unique<Real_clock>()), dialogs_(dialogs ? dialogs : &qt_dialogs_)
 {
-    if (!options.debug_log_path.isEmpty() && !Debug_log::open_file(options.debug_log_path.toStdString()))
+    if (!options.debug_log_path.isEmpty() && !context_.log().open_file(options.debug_log_path.toStdString()))
         std::fprintf(stderr, "kestrelwizard: cannot open the debug log %s\n", qPrintable(options.debug_log_path));
     exception_report_ = std::make_unique<Exception_report>(QString(), [this](const QString& text) {
         dialogs_->message(text);
@@ -48,7 +48,7 @@ Program::~Program()
 bool Program::make_platform(const Launch_options& options)
 {
     if (!options.simulate) {
-        platform_ = std::make_unique<Hidapi_platform>();
+        platform_ = std::make_unique<Hidapi_platform>(context_.console());
         return true;
     }
     Scene scene;
@@ -69,11 +69,13 @@ void Program::make_windows(const Launch_options&)
 {
     Hid_platform& platform = *platform_;
     Clock& clock = *clock_;
+    Context& context = context_;
     Main_window_services services{
         clock,
+        context,
         *dialogs_,
-        [&platform, &clock](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
-            return std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl);
+        [&platform, &clock, &context](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
+            return std::make_unique<MSP430_bootloader_USB>(platform, clock, context, cmpl);
         },
         QCoreApplication::arguments().mid(1),
         QString(),
@@ -82,9 +84,9 @@ void Program::make_windows(const Launch_options&)
     qt_dialogs_.set_parent(form_main_.get());
     form_progress_ = std::make_unique<TForm_progress>();
     // Form_wel, Form_u0 and Form_tov follow here, in that order.
-    form_wel_ = make_panel_window(*form_main_, platform, clock, *dialogs_);
+    form_wel_ = make_panel_window(*form_main_, platform, clock, context, *dialogs_);
     form_u0_ = std::make_unique<TForm_u0>(*form_main_, *dialogs_); // registers itself with Form_main
-    form_tov_ = make_loop_module_window(*form_main_, platform, clock);
+    form_tov_ = make_loop_module_window(*form_main_, platform, clock, context);
 }
 
 } // namespace kw

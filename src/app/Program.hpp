@@ -2,7 +2,8 @@
 #include "app/Launch_options.hpp"
 #include "app/Main_window.hpp"
 #include "app/Progress_window.hpp"
-#include "app/Qt_dialogs.hpp"
+#include "widgets/Qt_dialogs.hpp"
+#include "platform/Context.hpp"
 #include "sim/Scene.hpp"
 
 #include <memory>
@@ -34,6 +35,7 @@ public:
     TForm_wel* panel_window() { return form_wel_.get(); }
     TForm_tov* loop_module_window() { return form_tov_.get(); }
     Clock& clock() { return *clock_; }
+    Context& context() { return context_; }
     Hid_platform& platform() { return *platform_; }
     Dialogs& dialogs() { return *dialogs_; }
 
@@ -42,6 +44,7 @@ private:
     void make_windows(const Launch_options& options);
 
     QString error_;
+    Context context_; // first made, last gone: every layer below holds on to it
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Hid_platform> platform_;
     Scene_devices simulated_; // keeps the simulated devices alive

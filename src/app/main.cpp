@@ -1,6 +1,6 @@
 // kestrelwizard: the desktop program for configuring KRV58 detectors.
-#include "app/Application.hpp"
 #include "app/Application_setup.hpp"
+#include "widgets/Application.hpp"
 #include "app/Automation.hpp"
 #include "app/Console_dialogs.hpp"
 #include "app/Launch_options.hpp"

@@ -3,9 +3,10 @@
 #include "cli/Arguments.hpp"
 #include "cli/Cli_parser.hpp"
 #include "cli/Commands.hpp"
+#include "cli/Console_capture.hpp"
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
-#include "platform/Debug_log.hpp"
+#include "platform/Context.hpp"
 
 #include <exception>
 #include <unistd.h>
@@ -45,23 +46,24 @@ int dispatch(const Invocation& inv, Device_context& devices, Output& out)
 // Points the debug log at the file for this run and back to discarding afterwards.
 class Debug_log_file {
 public:
-    explicit Debug_log_file(const std::string& path)
+    Debug_log_file(Debug_log& log, const std::string& path) : log_(log)
     {
         if (path.empty())
             return;
-        if (!Debug_log::open_file(path))
+        if (!log_.open_file(path))
             throw Usage_error("--debug-log: cannot open " + path + " for writing");
         active_ = true;
     }
     ~Debug_log_file()
     {
         if (active_)
-            Debug_log::discard();
+            log_.discard();
     }
     Debug_log_file(const Debug_log_file&) = delete;
     Debug_log_file& operator=(const Debug_log_file&) = delete;
 
 private:
+    Debug_log& log_;
     bool active_ = false;
 };
 
@@ -91,8 +93,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         }
         const Invocation& inv = *parsed.invocation;
         json = json || inv.global.json;
-        Debug_log_file log(inv.global.debug_log);
-        Device_context devices(inv.global);
+        Context context;
+        Debug_log_file log(context.log(), inv.global.debug_log);
+        const Console_capture console(context);
+        Device_context devices(inv.global, context);
         // The progress line is for a person at a terminal, not for a script or a file.
         const bool terminal = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
         Output output(out, err, json, !json && terminal);

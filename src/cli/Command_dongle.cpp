@@ -29,6 +29,7 @@ struct Dongle_exchange {
           session(*accessor, devices.clock(), true, devices.options().ignore_crc, out.progress())
     {
         session.set_image_keeper(&devices.images());
+        session.procedures().set_trace_stream(&devices.context().trace());
     }
 };
 

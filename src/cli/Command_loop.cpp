@@ -73,7 +73,7 @@ const char* start_line(Command command)
 
 int command_loop(const Invocation& inv, Device_context& devices, Output& out)
 {
-    PIC16F1455_bootloader module(devices.platform(), devices.clock());
+    PIC16F1455_bootloader module(devices.platform(), devices.clock(), devices.context());
     module.connect("B");
     out.line(start_line(inv.command));
     if (!module.is_connected())

@@ -14,12 +14,16 @@ namespace {
 // each detector is reported as new once.
 class Monitor_updates final : public Runner_updates {
 public:
+    explicit Monitor_updates(Detector_flags& flags) : flags_(flags) {}
     void update_1() override {}
     void update_2() override
     {
-        if (Process_control::new_detector())
-            Process_control::acknowledge_detector();
+        if (flags_.new_detector())
+            flags_.acknowledge();
     }
+
+private:
+    Detector_flags& flags_;
 };
 
 } // namespace
@@ -27,9 +31,9 @@ public:
 int command_monitor(const Invocation& inv, Device_context& devices, Output& out)
 {
     Interrupt_guard interrupt;
-    Process_control control(false, devices.platform(), devices.clock());
+    Process_control control(false, devices.platform(), devices.clock(), devices.context());
     control.set(devices.options().cmpl, devices.options().ignore_crc);
-    Monitor_updates updates;
+    Monitor_updates updates(control.detector_flags());
     State_watch watch;
     Json events = Json::array();
     const std::int64_t start_ms = devices.clock().now_ms();

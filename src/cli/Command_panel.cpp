@@ -7,7 +7,7 @@
 #include "config/Editor_codec.hpp"
 #include "config/Panel_time_left.hpp"
 #include "memory/Panel_connection.hpp"
-#include "platform/Debug_log.hpp"
+#include "platform/Context.hpp"
 
 #include <algorithm>
 
@@ -19,7 +19,11 @@ namespace {
 // the debug log.
 class Debug_log_view final : public Protocol_debug_view {
 public:
-    void append(const std::string& line) override { Debug_log::write("[WEL] " + line); }
+    explicit Debug_log_view(Debug_log& log) : log_(log) {}
+    void append(const std::string& line) override { log_.write("[WEL] " + line); }
+
+private:
+    Debug_log& log_;
 };
 
 bool found_in_scan(const std::vector<int>& addresses, int address)
@@ -38,8 +42,8 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
     // Ctrl-C still gives the panel its line and its scanning back (a second one does not).
     const Interrupt_guard interrupt;
     std::vector<std::string> log;
-    Debug_log_view debug_view;
-    Panel_connection panel(devices.platform(), devices.clock(), &debug_view,
+    Debug_log_view debug_view(devices.context().log());
+    Panel_connection panel(devices.platform(), devices.clock(), devices.context(), &debug_view,
                            {.log = [&](const std::string& line) {
                                log.push_back(line);
                                out.line(line);

@@ -91,7 +91,7 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     settings.count = o.count.value_or(0);
 
     Interrupt_guard interrupt;
-    Process_control control(true, devices.platform(), devices.clock());
+    Process_control control(true, devices.platform(), devices.clock(), devices.context());
     control.set_image_keeper(&devices.images());
     Production_driver driver(control, devices.clock(), settings);
     Json detectors = Json::array();

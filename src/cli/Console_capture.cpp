@@ -1,49 +1,47 @@
 #include "cli/Console_capture.hpp"
 
-#include "platform/Debug_log.hpp"
+#include "platform/Context.hpp"
 
-#include <iostream>
+#include <string>
 
 namespace kw::cli {
 
-// Collects characters and hands each complete, non-empty line to the debug log.
-class Console_capture::Line_buffer final : public std::streambuf {
+// Collects the pieces and hands each complete, non-empty line to the debug log.
+class Console_capture::Lines {
 public:
-    ~Line_buffer() override { flush_line(); }
+    explicit Lines(Debug_log& log) : log_(log) {}
 
-protected:
-    int_type overflow(int_type ch) override
+    void take(const std::string& text)
     {
-        if (traits_type::eq_int_type(ch, traits_type::eof()))
-            return traits_type::not_eof(ch);
-        if (ch == '\n')
-            flush_line();
-        else
-            line_ += static_cast<char>(ch);
-        return ch;
+        for (char ch : text) {
+            if (ch == '\n')
+                flush();
+            else
+                line_ += ch;
+        }
+    }
+    void flush()
+    {
+        if (!line_.empty())
+            log_.write("[console] " + line_);
+        line_.clear();
     }
 
 private:
-    void flush_line()
-    {
-        if (!line_.empty())
-            Debug_log::write("[console] " + line_);
-        line_.clear();
-    }
+    Debug_log& log_;
     std::string line_;
 };
 
-Console_capture::Console_capture()
-    : lines_(std::make_unique<Line_buffer>()),
-      saved_(std::cout.rdbuf()),
-      answer_(std::make_unique<std::ostream>(saved_))
+Console_capture::Console_capture(Context& context)
+    : context_(context), lines_(std::make_shared<Lines>(context.log()))
 {
-    std::cout.rdbuf(lines_.get());
+    context_.console().set_sink([lines = lines_](const std::string& text) { lines->take(text); });
 }
 
 Console_capture::~Console_capture()
 {
-    std::cout.rdbuf(saved_);
+    context_.console().set_sink({});
+    lines_->flush();
 }
 
 } // namespace kw::cli

@@ -25,8 +25,8 @@ Scene scene_of(const Global_options& options)
 
 } // namespace
 
-Device_context::Device_context(const Global_options& options)
-    : options_(options), images_(std::make_unique<Image_store>(detector_images_folder()))
+Device_context::Device_context(const Global_options& options, Context& context)
+    : options_(options), context_(context), images_(std::make_unique<Image_store>(detector_images_folder()))
 {
     if (options.virtual_time)
         clock_ = std::make_unique<Virtual_clock>();
@@ -34,7 +34,7 @@ Device_context::Device_context(const Global_options& options)
         clock_ = std::make_unique<Real_clock>();
 
     if (!options.simulate) {
-        platform_ = make_real_platform();
+        platform_ = make_real_platform(context_.console());
         return;
     }
     const Scene scene = scene_of(options); // before anything is built: a bad scene changes nothing
@@ -46,9 +46,9 @@ Device_context::Device_context(const Global_options& options)
 
 Device_context::~Device_context() = default;
 
-std::unique_ptr<Hid_platform> make_real_platform()
+std::unique_ptr<Hid_platform> make_real_platform(Console& console)
 {
-    return std::make_unique<Hidapi_platform>();
+    return std::make_unique<Hidapi_platform>(console);
 }
 
 } // namespace kw::cli

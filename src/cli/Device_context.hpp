@@ -3,6 +3,7 @@
 #include "config/Image_store.hpp"
 #include "hid/Hid_platform.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Context.hpp"
 
 #include <memory>
 
@@ -18,7 +19,8 @@ namespace kw::cli {
 class Device_context {
 public:
     // Throws Usage_error for a scene file that cannot be read or is not a valid scene.
-    explicit Device_context(const Global_options& options);
+    // The context (kestrel's, outliving this object) goes to every layer below.
+    Device_context(const Global_options& options, Context& context);
     ~Device_context();
     Device_context(const Device_context&) = delete;
     Device_context& operator=(const Device_context&) = delete;
@@ -27,11 +29,13 @@ public:
     // Where every write first keeps the detector's memory: the user's data folder.
     Image_store& images() { return *images_; }
     Clock& clock() { return *clock_; }
+    Context& context() { return context_; }
     bool simulated() const { return sim_ != nullptr; }
     const Global_options& options() const { return options_; }
 
 private:
     Global_options options_;
+    Context& context_;
     std::unique_ptr<Clock> clock_;
     Sim_platform* sim_ = nullptr; // the platform below, when simulated
     std::unique_ptr<Hid_platform> platform_;
@@ -40,6 +44,6 @@ private:
 };
 
 // The HID platform for the real devices (hidapi, loaded at run time).
-std::unique_ptr<Hid_platform> make_real_platform();
+std::unique_ptr<Hid_platform> make_real_platform(Console& console);
 
 } // namespace kw::cli

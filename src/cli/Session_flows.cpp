@@ -72,7 +72,7 @@ int flow_failure(Output& out, std::string text, const Flow_finish& finish)
 
 std::unique_ptr<MSP430_bootloader> make_dongle_accessor(Device_context& devices, int cmpl)
 {
-    auto accessor = std::make_unique<MSP430_bootloader_USB>(devices.platform(), devices.clock(), cmpl);
+    auto accessor = std::make_unique<MSP430_bootloader_USB>(devices.platform(), devices.clock(), devices.context(), cmpl);
     accessor->set_detector_address(devices.options().address);
     return accessor;
 }

@@ -6,7 +6,7 @@
 
 namespace kw {
 
-KRV58_procedures::KRV58_procedures(MSP430_bootloader* memory) : memory_(memory), trace_(&std::cout) {}
+KRV58_procedures::KRV58_procedures(MSP430_bootloader* memory) : memory_(memory) {}
 
 void KRV58_procedures::set_progress_max(int maximum)
 {

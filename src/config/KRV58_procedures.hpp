@@ -49,7 +49,7 @@ public:
     bool ignore_crc() const { return ignore_crc_; }
     const std::string& error_text() const { return error_text_; }
 
-    // Where write_UR writes its trace lines (standard output by default); null discards.
+    // Where write_UR writes its trace lines (the context's trace stream); null, the default, discards.
     void set_trace_stream(std::ostream* trace) { trace_ = trace; }
 
     // --- copies kept before writing ------------------------------------------------

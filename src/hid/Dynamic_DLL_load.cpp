@@ -1,6 +1,6 @@
 #include "hid/Dynamic_DLL_load.hpp"
 
-#include "hid/Console.hpp"
+#include "platform/Console.hpp"
 
 #include <utility>
 
@@ -10,21 +10,22 @@ namespace {
 // What hidapi itself answers for a failed call; a missing function fails the same way.
 constexpr int failed = -1;
 
-std::string load_line(const std::string& name)
+std::string load_line(Console& console, const std::string& name)
 {
-    console_write("Dynamic DLL load, " + name + "...");
+    console.write("Dynamic DLL load, " + name + "...");
     return name;
 }
 } // namespace
 
-Dynamic_DLL_load::Dynamic_DLL_load(std::string library) : library_(load_line(library))
+Dynamic_DLL_load::Dynamic_DLL_load(Console& console, std::string library)
+    : console_(console), library_(load_line(console, library))
 {
-    console_write(library_.loaded() ? "OK" : "Error");
+    console_.write(library_.loaded() ? "OK" : "Error");
 }
 
 Dynamic_DLL_load::~Dynamic_DLL_load()
 {
-    console_write("\nDynamic DLL unload");
+    console_.write("\nDynamic DLL unload");
     // hidapi keeps its last error text until hid_exit; unloaded without it, that text is lost memory.
     if (auto* f = library_.function<decltype(::hid_exit)>("hid_exit"))
         f();

@@ -1,5 +1,6 @@
 #pragma once
 #include "hid/Shared_library.hpp"
+#include "platform/Console.hpp"
 
 #include <hidapi/hidapi.h> // types only: the library is loaded at run time
 
@@ -17,7 +18,8 @@ inline constexpr const char* hidapi_library_name = "libhidapi-hidraw.so.0";
 // "nothing arrived" or, for the string queries, as success).
 class Dynamic_DLL_load {
 public:
-    explicit Dynamic_DLL_load(std::string library = hidapi_library_name);
+    // Writes its console lines (load and unload) to the console, which must outlive it.
+    explicit Dynamic_DLL_load(Console& console, std::string library = hidapi_library_name);
     ~Dynamic_DLL_load();
     Dynamic_DLL_load(const Dynamic_DLL_load&) = delete;
     Dynamic_DLL_load& operator=(const Dynamic_DLL_load&) = delete;
@@ -34,6 +36,7 @@ public:
     const wchar_t* hid_error(hid_device* device);
 
 private:
+    Console& console_;
     Shared_library library_;
 };
 

@@ -1,6 +1,6 @@
 #include "hid/Dynamic_HID_DLL_load.hpp"
 
-#include "hid/Console.hpp"
+#include "platform/Console.hpp"
 
 namespace kw {
 
@@ -8,21 +8,22 @@ namespace {
 // What hidapi itself answers for a failed call; a missing function fails the same way.
 constexpr int failed = -1;
 
-std::string load_line(const std::string& name)
+std::string load_line(Console& console, const std::string& name)
 {
-    console_write("Dynamic HID DLL load, " + name + "...");
+    console.write("Dynamic HID DLL load, " + name + "...");
     return name;
 }
 } // namespace
 
-Dynamic_HID_DLL_load::Dynamic_HID_DLL_load(std::string library) : library_(load_line(library))
+Dynamic_HID_DLL_load::Dynamic_HID_DLL_load(Console& console, std::string library)
+    : console_(console), library_(load_line(console, library))
 {
-    console_write(library_.loaded() ? "OK" : "Error");
+    console_.write(library_.loaded() ? "OK" : "Error");
 }
 
 Dynamic_HID_DLL_load::~Dynamic_HID_DLL_load()
 {
-    console_write("\nDynamic HID DLL unload");
+    console_.write("\nDynamic HID DLL unload");
 }
 
 int Dynamic_HID_DLL_load::hid_get_manufacturer_string(hid_device* device, wchar_t* text, std::size_t max_length)

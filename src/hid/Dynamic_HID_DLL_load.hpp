@@ -10,7 +10,8 @@ namespace kw {
 // Same rules as Dynamic_DLL_load: look-up by name at every call, -1 (failure) when missing.
 class Dynamic_HID_DLL_load {
 public:
-    explicit Dynamic_HID_DLL_load(std::string library = hidapi_library_name);
+    // Writes its console lines (load and unload) to the console, which must outlive it.
+    explicit Dynamic_HID_DLL_load(Console& console, std::string library = hidapi_library_name);
     ~Dynamic_HID_DLL_load();
     Dynamic_HID_DLL_load(const Dynamic_HID_DLL_load&) = delete;
     Dynamic_HID_DLL_load& operator=(const Dynamic_HID_DLL_load&) = delete;
@@ -22,6 +23,7 @@ public:
     int hid_get_product_string(hid_device* device, wchar_t* text, std::size_t max_length);
 
 private:
+    Console& console_;
     Shared_library library_;
 };
 

@@ -19,7 +19,7 @@ inline constexpr const char* b_identifier = "VID_ABCD&PID_BBBB";
 // with a newly loaded library.
 class HID_communication {
 public:
-    HID_communication(Hid_platform& platform, Clock& clock);
+    HID_communication(Hid_platform& platform, Clock& clock, Context& context);
     virtual ~HID_communication();
     HID_communication(const HID_communication&) = delete;
     HID_communication& operator=(const HID_communication&) = delete;
@@ -31,6 +31,7 @@ public:
 private:
     Hid_platform& platform_;
     Clock& clock_;
+    Context& context_;
     bool connected_ = false;
     std::unique_ptr<HID_device> device_;
 };

@@ -1,24 +1,18 @@
 #include "hid/HID_device.hpp"
 
-#include "platform/Debug_log.hpp"
-
 #include <cstring>
 
 namespace kw {
 
 namespace {
-void debug_line(const std::string& line)
-{
-    Debug_log::write(line);
-}
-
 std::string transfer_line(bool ok)
 {
     return ok ? "OK [" + std::to_string(hid_report_size) + "]" : "Error [0]";
 }
 } // namespace
 
-HID_device::HID_device(Hid_platform& platform, Clock& clock) : clock_(clock), search_(&debug_line)
+HID_device::HID_device(Hid_platform& platform, Clock& clock, Context& context)
+    : clock_(clock), log_(context.log()), search_([this](const std::string& line) { trace(line); })
 {
     trace("HID device start...");
     session_ = platform.open_session();
@@ -33,7 +27,7 @@ HID_device::~HID_device()
 
 void HID_device::trace(const std::string& line) const
 {
-    debug_line(line);
+    log_.write(line);
 }
 
 bool HID_device::search(std::string identifier, bool non_blocking)

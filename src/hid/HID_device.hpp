@@ -2,6 +2,7 @@
 #include "hid/Hid_platform.hpp"
 #include "hid/Hid_search.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Context.hpp"
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     using Report = std::array<std::uint8_t, hid_report_size>;
 
     // Loads the platform's HID library (a new session).
-    HID_device(Hid_platform& platform, Clock& clock);
+    HID_device(Hid_platform& platform, Clock& clock, Context& context);
     ~HID_device();
     HID_device(const HID_device&) = delete;
     HID_device& operator=(const HID_device&) = delete;
@@ -59,6 +60,7 @@ private:
     Hid_read_result blocking_read();
 
     Clock& clock_;
+    Debug_log& log_;
     std::unique_ptr<Hid_session> session_;
     Hid_search search_;
     bool non_blocking_ = false;

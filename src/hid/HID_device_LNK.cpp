@@ -1,13 +1,11 @@
 #include "hid/HID_device_LNK.hpp"
 
-#include "platform/Debug_log.hpp"
-
 #include <algorithm>
 
 namespace kw {
 
-HID_device_LNK::HID_device_LNK(Hid_platform& platform, Clock& clock)
-    : clock_(clock), session_(platform.open_session()), search_([this](const std::string& line) { trace(line); })
+HID_device_LNK::HID_device_LNK(Hid_platform& platform, Clock& clock, Context& context)
+    : clock_(clock), log_(context.log()), session_(platform.open_session()), search_([this](const std::string& line) { trace(line); })
 {
     trace("HID device start...");
 }
@@ -21,7 +19,7 @@ HID_device_LNK::~HID_device_LNK()
 
 void HID_device_LNK::trace(const std::string& line) const
 {
-    Debug_log::write(std::string(trace_prefix) + line);
+    log_.write(std::string(trace_prefix) + line);
 }
 
 std::string HID_device_LNK::tag_value(const std::string& device_id, std::string_view tag)

@@ -8,6 +8,7 @@
 #include "hid/Hid_platform.hpp"
 #include "hid/Hid_search.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Context.hpp"
 
 namespace kw {
 
@@ -24,7 +25,7 @@ public:
     static constexpr std::uint32_t poll_pause_ms = 1;
     static constexpr std::uint32_t write_read_pause_ms = 1;
 
-    HID_device_LNK(Hid_platform& platform, Clock& clock);
+    HID_device_LNK(Hid_platform& platform, Clock& clock, Context& context);
     ~HID_device_LNK();
     HID_device_LNK(const HID_device_LNK&) = delete;
     HID_device_LNK& operator=(const HID_device_LNK&) = delete;
@@ -55,6 +56,7 @@ private:
     bool read_report(bool trace_on);
 
     Clock& clock_;
+    Debug_log& log_;
     std::unique_ptr<Hid_session> session_;
     Hid_search search_;
     bool found_ = false;

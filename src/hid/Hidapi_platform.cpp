@@ -16,7 +16,7 @@ namespace {
 // outlives the code it calls.
 class Hidapi_libraries {
 public:
-    explicit Hidapi_libraries(const std::string& name) : setup(name), name_(name) {}
+    Hidapi_libraries(Console& console, const std::string& name) : setup(console, name), console_(console), name_(name) {}
 
     Dynamic_DLL_load setup;
 
@@ -24,11 +24,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         if (!strings_)
-            strings_ = std::make_unique<Dynamic_HID_DLL_load>(name_);
+            strings_ = std::make_unique<Dynamic_HID_DLL_load>(console_, name_);
         return *strings_;
     }
 
 private:
+    Console& console_;
     std::string name_;
     std::mutex mutex_;
     std::unique_ptr<Dynamic_HID_DLL_load> strings_;
@@ -92,7 +93,10 @@ private:
 
 class Hidapi_session final : public Hid_session {
 public:
-    explicit Hidapi_session(const std::string& library) : libs_(std::make_shared<Hidapi_libraries>(library)) {}
+    Hidapi_session(Console& console, const std::string& library)
+        : libs_(std::make_shared<Hidapi_libraries>(console, library))
+    {
+    }
 
     bool loaded() const override { return !libs_->setup.load_failed(); }
 
@@ -171,11 +175,14 @@ std::string wide_to_utf8(const wchar_t* text)
     return out;
 }
 
-Hidapi_platform::Hidapi_platform(std::string library) : library_(std::move(library)) {}
+Hidapi_platform::Hidapi_platform(Console& console, std::string library)
+    : console_(console), library_(std::move(library))
+{
+}
 
 std::unique_ptr<Hid_session> Hidapi_platform::open_session()
 {
-    return std::make_unique<Hidapi_session>(library_);
+    return std::make_unique<Hidapi_session>(console_, library_);
 }
 
 } // namespace kw

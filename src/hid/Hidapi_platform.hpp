@@ -13,10 +13,12 @@ namespace kw {
 // session is not loaded, enumerates nothing and opens nothing.
 class Hidapi_platform final : public Hid_platform {
 public:
-    explicit Hidapi_platform(std::string library = hidapi_library_name);
+    // The console takes the libraries' load and unload lines; it must outlive every session.
+    explicit Hidapi_platform(Console& console, std::string library = hidapi_library_name);
     std::unique_ptr<Hid_session> open_session() override;
 
 private:
+    Console& console_;
     std::string library_;
 };
 

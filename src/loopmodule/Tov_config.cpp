@@ -30,8 +30,8 @@ QString address_list_line(const TForm_tov::Flags& flags, int& count)
 
 } // namespace
 
-TForm_tov::TForm_tov(Hid_platform& platform, Clock& clock, QWidget* parent)
-    : QDialog(parent), platform_(platform), clock_(clock)
+TForm_tov::TForm_tov(Hid_platform& platform, Clock& clock, Context& context, QWidget* parent)
+    : QDialog(parent), platform_(platform), clock_(clock), context_(context)
 {
     build();
     connect_handlers();
@@ -171,7 +171,7 @@ void TForm_tov::CheckListBoxClick()
 
 bool TForm_tov::run_command(const char* start_line, const std::function<bool(PIC16F1455_bootloader&)>& command)
 {
-    PIC16F1455_bootloader dongle(platform_, clock_);
+    PIC16F1455_bootloader dongle(platform_, clock_, context_);
     dongle.connect(dongle_device_name);
     log(tov_text::separator);
     log(start_line);

@@ -20,6 +20,7 @@ class QStatusBar;
 namespace kw {
 
 class Clock;
+class Context;
 class Hid_platform;
 class PIC16F1455_bootloader;
 struct Tov_options;
@@ -41,7 +42,7 @@ public:
 
     using Flags = std::array<std::uint8_t, address_count>;
 
-    TForm_tov(Hid_platform& platform, Clock& clock, QWidget* parent = nullptr);
+    TForm_tov(Hid_platform& platform, Clock& clock, Context& context, QWidget* parent = nullptr);
     ~TForm_tov() override;
 
     // Selection menu (PopupMenu_adr) and the list.
@@ -84,6 +85,7 @@ private:
 
     Hid_platform& platform_;
     Clock& clock_;
+    Context& context_;
     bool setting_checks_ = false; // checks set by the program, not by a click
 
     QListWidget* CheckListBox = nullptr;

@@ -1,7 +1,7 @@
 // The loop-module window's controls: the address check list with its menu on the
 // left, the commands, the TOV39 options and the log on the right, the status bar below.
-#include "app/Application.hpp"
-#include "app/Wrapping_buttons.hpp"
+#include "widgets/Exception_guard.hpp"
+#include "widgets/Wrapping_buttons.hpp"
 #include "hid/Tov_options.hpp"
 #include "loopmodule/Tov_config.hpp"
 
@@ -191,10 +191,7 @@ void TForm_tov::build_menu()
         QAction* action = PopupMenu_adr->addAction(QString::fromUtf8(text));
         action->setObjectName(QString::fromUtf8(name));
         if (handler) {
-            const QString where = QString::fromUtf8(name) + QStringLiteral("Click");
-            connect(action, &QAction::triggered, this, [this, where, handler] {
-                Exception_guard::run(where.toUtf8().constData(), [&] { (this->*handler)(); });
-            });
+            connect_guarded(action, &QAction::triggered, this, QString::fromUtf8(name) + QStringLiteral("Click"), handler);
         }
     };
     add("SelAll", "Wybierz wszystkie", &TForm_tov::SelAllClick);
@@ -212,8 +209,7 @@ void TForm_tov::build_menu()
 void TForm_tov::connect_handlers()
 {
     auto on_click = [this](QPushButton* button, const char* where, void (TForm_tov::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, where, handler] { Exception_guard::run(where, [&] { (this->*handler)(); }); });
+        connect_guarded(button, &QPushButton::clicked, this, where, handler);
     };
     on_click(Button_read_present, "Button_read_presentClick", &TForm_tov::Button_read_presentClick);
     on_click(Button_read_in_sys, "Button_read_in_sysClick", &TForm_tov::Button_read_in_sysClick);

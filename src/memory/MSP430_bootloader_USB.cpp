@@ -1,19 +1,11 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 
-#include "memory/Cmpl.hpp"
-#include "platform/Debug_log.hpp"
-
 namespace kw {
 
 using namespace usb_report;
 using dongle_texts::Operation;
 
 namespace {
-
-void log(const std::string& line)
-{
-    Debug_log::write(line);
-}
 
 std::uint8_t command_of(Operation op)
 {
@@ -37,10 +29,11 @@ std::string argument_text(Operation op, std::int64_t argument)
 
 } // namespace
 
-MSP430_bootloader_USB::MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, int cmpl_setting)
-    : platform_(platform), clock_(clock)
+MSP430_bootloader_USB::MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, Context& context,
+                                             int cmpl_setting)
+    : platform_(platform), clock_(clock), context_(context)
 {
-    Cmpl::set_setting(cmpl_setting);
+    context_.cmpl().set_setting(cmpl_setting);
 }
 
 MSP430_bootloader_USB::~MSP430_bootloader_USB() = default;
@@ -48,7 +41,7 @@ MSP430_bootloader_USB::~MSP430_bootloader_USB() = default;
 bool MSP430_bootloader_USB::open(const std::string&)
 {
     if (!connection_)
-        connection_ = std::make_unique<HID_communication>(platform_, clock_);
+        connection_ = std::make_unique<HID_communication>(platform_, clock_, context_);
     connection_->connect("B");
     ready_ = connection_->is_connected();
     device_ = ready_ ? connection_->device() : nullptr;
@@ -60,7 +53,7 @@ MSP430_bootloader_USB::Payload MSP430_bootloader_USB::request_for(std::uint8_t c
                                                                   std::uint16_t answer_time) const
 {
     const auto frame = Detector_frame::make(std::uint8_t(detector_address_), command, operand, word1, word2);
-    return detector_request_report(frame, answer_time, Cmpl::level());
+    return detector_request_report(frame, answer_time, context_.cmpl().level());
 }
 
 MSP430_bootloader_USB::Exchange MSP430_bootloader_USB::exchange(const Payload& request, Payload& reply, bool trace)
@@ -117,7 +110,7 @@ int MSP430_bootloader_USB::frame_operation(Operation op, std::int64_t argument, 
         log_failed_exchange(op, f.crc_ok());
         // The next operation tries the next level; this one keeps its level byte.
         if (op == Operation::read_value)
-            Cmpl::advance();
+            context_.cmpl().advance();
         if (attempt == frame_attempts)
             break;
     }
@@ -186,7 +179,7 @@ int MSP430_bootloader_USB::get_info(std::int32_t& info, std::int32_t& value)
 {
     if (!ready_)
         return LINK_ERROR;
-    const int level = Cmpl::level();
+    const int level = context_.cmpl().level();
     log("[USB] msp430 get info");
     log("cmpl = " + std::to_string(level));
     const auto frame = Detector_frame::make(std::uint8_t(detector_address_), detector_command::get_info, 0);
@@ -199,10 +192,10 @@ int MSP430_bootloader_USB::get_info(std::int32_t& info, std::int32_t& value)
         if (f.crc_ok() && f.bytes[2] == detector_command::get_info_marker)
             break;
     }
-    const auto verdict = [](const char* text, int result, bool advance) {
+    const auto verdict = [this](const char* text, int result, bool advance) {
         log(text);
         if (advance)
-            Cmpl::advance();
+            context_.cmpl().advance();
         return result;
     };
     if (!e.sent)

@@ -5,6 +5,7 @@
 #include "memory/MSP430_bootloader_USB_report.hpp"
 #include "memory/MSP430_bootloader_USB_texts.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Context.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,8 @@ namespace kw {
 // three exchanges for the frame operations. Broadcast addresses expect no answer.
 class MSP430_bootloader_USB final : public MSP430_bootloader {
 public:
-    // Stores cmpl_setting as the process-wide CMPL setting (-1 automatic).
-    MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, int cmpl_setting);
+    // Stores cmpl_setting as the program's CMPL setting (-1 automatic), in the context.
+    MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, Context& context, int cmpl_setting);
     ~MSP430_bootloader_USB() override;
 
     // Always connects to device "B", whatever the name.
@@ -49,9 +50,11 @@ private:
     Exchange exchange(const Payload& request, Payload& reply, bool trace);
     Payload request_for(std::uint8_t command, std::uint16_t operand, std::uint16_t word1, std::uint16_t word2,
                         std::uint16_t answer_time) const;
+    void log(const std::string& line) const { context_.log().write(line); }
 
     Hid_platform& platform_;
     Clock& clock_;
+    Context& context_;
     std::unique_ptr<HID_communication> connection_;
     HID_device* device_ = nullptr;
 };

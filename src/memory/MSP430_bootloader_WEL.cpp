@@ -1,14 +1,14 @@
 #include "memory/MSP430_bootloader_WEL.hpp"
 
 #include "memory/Detector_frame.hpp"
-#include "platform/Debug_log.hpp"
 
 namespace kw {
 
-MSP430_bootloader_WEL::MSP430_bootloader_WEL(Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock)
-    : clock_(clock),
+MSP430_bootloader_WEL::MSP430_bootloader_WEL(Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock,
+                                             Context& context)
+    : clock_(clock), log_(context.log()),
       protocol_(std::make_unique<USB_protocol>(Protocol_version::parse(panel_protocol_version), debug_view, platform,
-                                               clock))
+                                               clock, context))
 {
 }
 
@@ -31,19 +31,19 @@ std::string MSP430_bootloader_WEL::password_request_text(const std::string& pass
 bool MSP430_bootloader_WEL::check_password(const std::string& password)
 {
     const std::string request = password_request_text(password);
-    Debug_log::write("[WEL] v5 mode enter");
+    log_.write("[WEL] v5 mode enter");
     protocol_->send_v5_comm_mode(); // the login attempts below tell whether it worked
     for (int attempt = 0; attempt < password_attempts; ++attempt) {
-        Debug_log::write("[WEL] send check password");
+        log_.write("[WEL] send check password");
         std::uint8_t reply_code = 0;
         std::string reply_hex;
         if (protocol_->send_usb_frame_v2(password_code, request, reply_code, reply_hex) &&
             reply_code == password_code && reply_hex == password_accepted)
             return true;
-        Debug_log::write("[WEL] check error -> sleep and retry");
+        log_.write("[WEL] check error -> sleep and retry");
         clock_.sleep_ms(password_retry_wait_ms);
     }
-    Debug_log::write("[WEL] check password final error");
+    log_.write("[WEL] check password final error");
     return false;
 }
 

@@ -12,11 +12,10 @@ constexpr const char* torv_mark = "TORV";
 constexpr const char* lnk_mark = "LNK";
 } // namespace
 
-Panel_connection::Panel_connection(Hid_platform& platform, Clock& clock, Protocol_debug_view* debug_view,
-                                   Hooks hooks)
-    : platform_(platform), clock_(clock), debug_view_(debug_view), hooks_(std::move(hooks))
+Panel_connection::Panel_connection(Hid_platform& platform, Clock& clock, Context& context,
+                                   Protocol_debug_view* debug_view, Hooks hooks)
+    : platform_(platform), clock_(clock), context_(context), debug_view_(debug_view), hooks_(std::move(hooks))
 {
-    select_protocol_version(Protocol_version::parse(panel_protocol_version));
 }
 
 Panel_connection::~Panel_connection() = default;
@@ -31,7 +30,7 @@ bool Panel_connection::fail(const std::string& line)
 bool Panel_connection::connect(const std::string& password)
 {
     accessor_.reset();
-    accessor_ = std::make_unique<MSP430_bootloader_WEL>(debug_view_, platform_, clock_);
+    accessor_ = std::make_unique<MSP430_bootloader_WEL>(debug_view_, platform_, clock_, context_);
     connected_ = locked_ = false;
     addresses_.clear();
     failure_.clear();

@@ -34,7 +34,8 @@ public:
 
     // Selects the panel's protocol version. debug_view (not owned, may be null) is
     // handed to each connection's accessor, which keeps it but writes nothing to it.
-    Panel_connection(Hid_platform& platform, Clock& clock, Protocol_debug_view* debug_view, Hooks hooks);
+    Panel_connection(Hid_platform& platform, Clock& clock, Context& context, Protocol_debug_view* debug_view,
+                     Hooks hooks);
     ~Panel_connection();
     Panel_connection(const Panel_connection&) = delete;
     Panel_connection& operator=(const Panel_connection&) = delete;
@@ -82,6 +83,7 @@ private:
 
     Hid_platform& platform_;
     Clock& clock_;
+    Context& context_;
     Protocol_debug_view* debug_view_;
     Hooks hooks_;
     std::unique_ptr<MSP430_bootloader_WEL> accessor_;

@@ -1,15 +1,15 @@
 #include "memory/USB_protocol.hpp"
 
-#include "platform/Debug_log.hpp"
 
 #include <algorithm>
 
 namespace kw {
 
 USB_protocol::USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform,
-                           Clock& clock)
-    : platform_(platform), clock_(clock), version_(version), debug_view_(debug_view),
-      link_(std::make_unique<HID_device_LNK>(platform, clock))
+                           Clock& clock, Context& context)
+    : platform_(platform), clock_(clock), context_(context), version_(version), lengths_(version),
+      debug_view_(debug_view),
+      link_(std::make_unique<HID_device_LNK>(platform, clock, context))
 {
 }
 
@@ -18,7 +18,7 @@ USB_protocol::~USB_protocol() = default;
 bool USB_protocol::open_module()
 {
     link_.reset();
-    link_ = std::make_unique<HID_device_LNK>(platform_, clock_);
+    link_ = std::make_unique<HID_device_LNK>(platform_, clock_, context_);
     return link_->search();
 }
 
@@ -33,14 +33,14 @@ bool USB_protocol::send_raw_usb_frame()
     if (!link_ || !link_->found())
         return false;
     if (!link_->send_receive(request_.data(), reply_.data(), false)) {
-        Debug_log::write("USB tx/rx error @send_raw_usb_frame");
+        context_.log().write("USB tx/rx error @send_raw_usb_frame");
         return false;
     }
     if (!reply_frame_crc_ok(reply_)) {
-        Debug_log::write("CRC error @send_raw_usb_frame");
+        context_.log().write("CRC error @send_raw_usb_frame");
         return false;
     }
-    Debug_log::write("good frame @send_raw_usb_frame");
+    context_.log().write("good frame @send_raw_usb_frame");
     return true;
 }
 
@@ -61,27 +61,27 @@ bool USB_protocol::send_usb_frame_v2(std::uint8_t code, const std::string& reque
     if (!link_)
         return false;
     clear_buffers();
-    build_code_frame(request_, code, request_hex);
+    build_code_frame(request_, lengths_, code, request_hex);
     if (!link_->send_receive(request_.data(), reply_.data(), false)) {
-        Debug_log::write("USB tx/rx error @send_usb_frame_v2");
+        context_.log().write("USB tx/rx error @send_usb_frame_v2");
         return false;
     }
-    switch (decode_code_reply(reply_, reply_code, reply_hex)) {
+    switch (decode_code_reply(reply_, lengths_, reply_code, reply_hex)) {
     case Code_reply_status::refused:
-        Debug_log::write("error @send_usb_frame_v2");
+        context_.log().write("error @send_usb_frame_v2");
         return false;
     case Code_reply_status::crc_error:
-        Debug_log::write("CRC error @send_usb_frame_v2");
+        context_.log().write("CRC error @send_usb_frame_v2");
         return false;
     case Code_reply_status::good:
         break;
     }
-    Debug_log::write("good frame @send_usb_frame_v2");
+    context_.log().write("good frame @send_usb_frame_v2");
     if (reply_code != code) {
-        Debug_log::write("tx/rx frame code error @send_usb_frame_v2");
+        context_.log().write("tx/rx frame code error @send_usb_frame_v2");
         return false;
     }
-    Debug_log::write("frame code OK @send_usb_frame_v2");
+    context_.log().write("frame code OK @send_usb_frame_v2");
     return true;
 }
 
@@ -93,11 +93,11 @@ bool USB_protocol::send_v5_comm_mode()
     request_[0] = usb_v5_mode::marker;
     request_[1] = 0;
     if (!link_->send_receive(request_.data(), reply_.data(), false)) {
-        Debug_log::write("USB tx/rx error @send_v5_comm_mode");
+        context_.log().write("USB tx/rx error @send_v5_comm_mode");
         return false;
     }
     const bool good = reply_[0] == usb_v5_mode::marker;
-    Debug_log::write(good ? "good frame @send_v5_comm_mode" : "error @send_v5_comm_mode");
+    context_.log().write(good ? "good frame @send_v5_comm_mode" : "error @send_v5_comm_mode");
     return good;
 }
 

@@ -18,7 +18,8 @@ class USB_protocol {
 public:
     using Frame9 = std::array<std::uint8_t, 9>;
 
-    USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock);
+    USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock,
+                 Context& context);
     ~USB_protocol();
     USB_protocol(const USB_protocol&) = delete;
     USB_protocol& operator=(const USB_protocol&) = delete;
@@ -51,6 +52,7 @@ public:
     Usb_report& request_buffer() { return request_; }
     const Usb_report& reply_buffer() const { return reply_; }
     const Protocol_version& version() const { return version_; }
+    const Frame_lengths& frame_lengths() const { return lengths_; }
     Protocol_debug_view* debug_view() const { return debug_view_; }
     const HID_device_LNK* module_link() const { return link_.get(); }
 
@@ -61,7 +63,9 @@ private:
 
     Hid_platform& platform_;
     Clock& clock_;
+    Context& context_;
     Protocol_version version_;
+    Frame_lengths lengths_; // of the numeric-code frames, for this version
     Protocol_debug_view* debug_view_;
     std::unique_ptr<HID_device_LNK> link_;
     Usb_report request_{};

@@ -67,9 +67,11 @@ bool reply_frame_crc_ok(const Usb_report& reply)
     return crc_matches(reply, usb_frame::code_index + length_byte);
 }
 
-void build_code_frame(Usb_report& report, std::uint8_t code, const std::string& request_hex)
+void build_code_frame(Usb_report& report, const Frame_lengths& lengths, std::uint8_t code,
+                      const std::string& request_hex)
 {
-    const std::size_t data_length = std::min<std::size_t>(request_data_length(code), usb_frame::max_length_byte - 1);
+    const std::size_t data_length =
+        std::min<std::size_t>(lengths.request_data_length(code), usb_frame::max_length_byte - 1);
     report[0] = usb_frame::marker;
     report[1] = usb_frame::marker;
     report[usb_frame::length_index] = std::uint8_t(data_length + 1);
@@ -80,13 +82,14 @@ void build_code_frame(Usb_report& report, std::uint8_t code, const std::string& 
     store_crc(report, usb_frame::data_index + data_length);
 }
 
-Code_reply_status decode_code_reply(const Usb_report& reply, std::uint8_t& reply_code, std::string& reply_hex)
+Code_reply_status decode_code_reply(const Usb_report& reply, const Frame_lengths& lengths, std::uint8_t& reply_code,
+                                    std::string& reply_hex)
 {
     reply_code = reply[usb_frame::code_index];
     if (reply[0] == usb_frame::refused_marker || reply[0] == usb_frame::empty_marker)
         return Code_reply_status::refused;
     // The length comes from the table of the code the module answered with, not from byte 2.
-    const std::size_t data_length = reply_data_length(reply_code);
+    const std::size_t data_length = lengths.reply_data_length(reply_code);
     if (!crc_matches(reply, usb_frame::data_index + data_length))
         return Code_reply_status::crc_error;
     reply_hex = hex_text(reply.data() + usb_frame::data_index, data_length);

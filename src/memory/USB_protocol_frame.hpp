@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hid/Hid_platform.hpp"
+#include "memory/USB_protocol_version.hpp"
 
 namespace kw {
 
@@ -51,12 +52,14 @@ void build_letter_frame(Usb_report& report, std::uint8_t letter, const std::uint
 bool reply_frame_crc_ok(const Usb_report& reply);
 
 // A numeric-code frame: data length from the request table, data from a hexadecimal text.
-void build_code_frame(Usb_report& report, std::uint8_t code, const std::string& request_hex);
+void build_code_frame(Usb_report& report, const Frame_lengths& lengths, std::uint8_t code,
+                      const std::string& request_hex);
 
 enum class Code_reply_status { refused, crc_error, good };
 // Judges a numeric-code reply by the reply table. reply_code is always set; reply_hex is
 // set only when the frame is good.
-Code_reply_status decode_code_reply(const Usb_report& reply, std::uint8_t& reply_code, std::string& reply_hex);
+Code_reply_status decode_code_reply(const Usb_report& reply, const Frame_lengths& lengths, std::uint8_t& reply_code,
+                                    std::string& reply_hex);
 
 // Flag 8 i + j is bit j (least significant first) of byte i; bits past address 99 dropped.
 Loop_presence unpack_scan_bitmap(const std::uint8_t* bitmap);

@@ -25,36 +25,6 @@ constexpr Length_entry base_lengths[] = {
 constexpr Length_entry late_lengths[] = {{18, 30, 30}, {19, 1, 30}, {20, 12, 12}, {21, 0, 12}};
 constexpr std::uint8_t newer_panel_extra_bytes = 4;
 
-struct Length_tables {
-    std::array<std::uint8_t, 256> request{};
-    std::array<std::uint8_t, 256> reply{};
-};
-
-Length_tables build(const Protocol_version& version)
-{
-    Length_tables t;
-    for (const auto& e : base_lengths) {
-        t.request[e.code] = e.request;
-        t.reply[e.code] = e.reply;
-    }
-    if (Protocol_version::parse(longer_code7_after_version).older_than(version)) {
-        t.request[7] += newer_panel_extra_bytes;
-        t.reply[7] += newer_panel_extra_bytes;
-        t.reply[8] += newer_panel_extra_bytes;
-    }
-    for (const auto& e : late_lengths) {
-        t.request[e.code] = e.request;
-        t.reply[e.code] = e.reply;
-    }
-    return t;
-}
-
-Length_tables& tables()
-{
-    static Length_tables t = build(Protocol_version::parse(panel_protocol_version));
-    return t;
-}
-
 std::int32_t read_decimal(std::string_view s)
 {
     std::size_t i = 0;
@@ -83,19 +53,21 @@ Protocol_version Protocol_version::parse(std::string_view text)
     return v;
 }
 
-void select_protocol_version(const Protocol_version& version)
+Frame_lengths::Frame_lengths(const Protocol_version& version)
 {
-    tables() = build(version);
-}
-
-std::uint8_t request_data_length(std::uint8_t code)
-{
-    return tables().request[code];
-}
-
-std::uint8_t reply_data_length(std::uint8_t code)
-{
-    return tables().reply[code];
+    for (const auto& e : base_lengths) {
+        request_[e.code] = e.request;
+        reply_[e.code] = e.reply;
+    }
+    if (Protocol_version::parse(longer_code7_after_version).older_than(version)) {
+        request_[7] += newer_panel_extra_bytes;
+        reply_[7] += newer_panel_extra_bytes;
+        reply_[8] += newer_panel_extra_bytes;
+    }
+    for (const auto& e : late_lengths) {
+        request_[e.code] = e.request;
+        reply_[e.code] = e.reply;
+    }
 }
 
 } // namespace kw

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -22,11 +23,20 @@ struct Protocol_version {
 inline constexpr std::string_view panel_protocol_version = "5.8";
 inline constexpr std::string_view longer_code7_after_version = "5.2";
 
-// Rebuilds the process-wide frame-length tables of the numeric-code frames. They
-// start out as for the panel version above, so a caller that forgets to select one
-// still frames the password correctly. Written by one thread, before any frame is sent.
-void select_protocol_version(const Protocol_version& version);
-std::uint8_t request_data_length(std::uint8_t code);
-std::uint8_t reply_data_length(std::uint8_t code);
+// The data lengths of the numeric-code frames for one panel version; 0 for a code
+// the panel does not know.
+class Frame_lengths {
+public:
+    // As for the panel version the tool talks to.
+    Frame_lengths() : Frame_lengths(Protocol_version::parse(panel_protocol_version)) {}
+    explicit Frame_lengths(const Protocol_version& version);
+
+    std::uint8_t request_data_length(std::uint8_t code) const { return request_[code]; }
+    std::uint8_t reply_data_length(std::uint8_t code) const { return reply_[code]; }
+
+private:
+    std::array<std::uint8_t, 256> request_{};
+    std::array<std::uint8_t, 256> reply_{};
+};
 
 } // namespace kw

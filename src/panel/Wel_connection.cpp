@@ -1,6 +1,6 @@
 #include "panel/Wel_connection.hpp"
 
-#include "app/Dialogs.hpp"
+#include "widgets/Dialogs.hpp"
 #include "panel/Debug_pane.hpp"
 #include "panel/Wel_texts.hpp"
 
@@ -20,7 +20,7 @@ TForm_wel::TForm_wel(Panel_window_services services, QWidget* parent)
 {
     build();
     connect_handlers();
-    connection_ = std::make_unique<Panel_connection>(services_.platform, services_.clock, RichEdit_debug,
+    connection_ = std::make_unique<Panel_connection>(services_.platform, services_.clock, services_.context, RichEdit_debug,
                                                      connection_hooks());
 }
 

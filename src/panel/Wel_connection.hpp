@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Panel_access_provider.hpp"
+#include "panel/Panel_access_provider.hpp"
 #include "memory/Panel_connection.hpp"
 
 #include <QStringList>
@@ -20,6 +20,7 @@ class QToolButton;
 namespace kw {
 
 class Clock;
+class Context;
 class Debug_pane;
 class Dialogs;
 class Hid_platform;
@@ -29,6 +30,7 @@ class Hid_platform;
 struct Panel_window_services {
     Hid_platform& platform;
     Clock& clock;
+    Context& context;
     Dialogs& dialogs;
     // Selects the item of the main window's ComboBox_comm_adr for a loop address (0..99).
     std::function<void(int address)> select_comm_address;

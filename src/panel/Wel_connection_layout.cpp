@@ -1,6 +1,6 @@
 // The panel window's controls: the three steps and the countdown over the log on the
 // left, the strip that shows or hides the debug pane, and the debug pane.
-#include "app/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "panel/Debug_pane.hpp"
 #include "panel/Wel_connection.hpp"
 
@@ -147,15 +147,13 @@ QWidget* TForm_wel::build_top_panel(QWidget* parent)
 void TForm_wel::connect_handlers()
 {
     auto on_click = [this](QAbstractButton* button, const char* where, void (TForm_wel::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, where, handler] { Exception_guard::run(where, [&] { (this->*handler)(); }); });
+        connect_guarded(button, &QAbstractButton::clicked, this, where, handler);
     };
     on_click(Button_connect, "Button_connectClick", &TForm_wel::Button_connectClick);
     on_click(Button_disconnect, "Button_disconnectClick", &TForm_wel::Button_disconnectClick);
     on_click(Button_edit, "Button_editClick", &TForm_wel::Button_editClick);
     on_click(Panel_expand, "Panel_expandClick", &TForm_wel::Panel_expandClick);
-    connect(Timer_config_time, &QTimer::timeout, this,
-            [this] { Exception_guard::run("Timer_config_timeTimer", [this] { Timer_config_timeTimer(); }); });
+    connect_guarded(Timer_config_time, &QTimer::timeout, this, "Timer_config_timeTimer", &TForm_wel::Timer_config_timeTimer);
 }
 
 // Automatic sizing: the window fits the left column and the strip, and keeps that width.

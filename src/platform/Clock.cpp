@@ -1,5 +1,7 @@
 #include "platform/Clock.hpp"
 
+#include "platform/Stop_request.hpp"
+
 #include <sys/prctl.h>
 
 #include <chrono>
@@ -20,6 +22,20 @@ std::int64_t Real_clock::now_us() const
 {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool Real_clock::sleep_ms_unless(std::uint32_t ms, Stop_request& stop)
+{
+    std::unique_lock lock(stop.mutex_);
+    return stop.changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop.requested_; });
+}
+
+bool Clock::sleep_ms_unless(std::uint32_t ms, Stop_request& stop)
+{
+    if (stop.requested())
+        return true;
+    sleep_ms(ms);
+    return stop.requested();
 }
 
 void Virtual_clock::sleep_ms(std::uint32_t ms)

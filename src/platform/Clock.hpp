@@ -7,6 +7,8 @@
 
 namespace kw {
 
+class Stop_request;
+
 // Every wait in the system goes through a Clock, so tests can run the described
 // pauses in virtual time and assert them exactly.
 class Clock {
@@ -16,12 +18,16 @@ public:
     // Monotonic time in microseconds since an arbitrary origin.
     virtual std::int64_t now_us() const = 0;
     std::int64_t now_ms() const { return now_us() / 1000; }
+    // Sleeps ms, or less when the stop is requested meanwhile (not at all when it
+    // already was); true when it was. Without an override: the whole span, then a look.
+    virtual bool sleep_ms_unless(std::uint32_t ms, Stop_request& stop);
 };
 
 class Real_clock final : public Clock {
 public:
     void sleep_ms(std::uint32_t ms) override;
     std::int64_t now_us() const override;
+    bool sleep_ms_unless(std::uint32_t ms, Stop_request& stop) override;
 };
 
 // Advances at once by the requested amount and records the waits since the last

@@ -2,33 +2,22 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <ctime>
 
 namespace kw {
 
-std::mutex& Debug_log::mutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Debug_log::Sink& Debug_log::sink()
-{
-    static Sink s;
-    return s;
-}
-
 void Debug_log::write(const std::string& line)
 {
-    std::lock_guard lock(mutex());
-    if (sink())
-        sink()(line);
+    std::lock_guard lock(mutex_);
+    if (sink_)
+        sink_(line);
 }
 
 void Debug_log::set_sink(Sink s)
 {
-    std::lock_guard lock(mutex());
-    sink() = std::move(s);
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(s);
 }
 
 void Debug_log::discard()

@@ -1,6 +1,5 @@
 #pragma once
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -12,16 +11,16 @@ class Debug_log {
 public:
     using Sink = std::function<void(const std::string&)>;
 
-    // Process-wide: every layer hands its trace lines here.
-    static void write(const std::string& line);
-    static void set_sink(Sink sink);
+    // Every layer hands its trace lines here; any thread.
+    void write(const std::string& line);
+    void set_sink(Sink sink);
     // Writes every line, time-stamped, to the file; false when it cannot be opened.
-    static bool open_file(const std::string& path);
-    static void discard();
+    bool open_file(const std::string& path);
+    void discard();
 
 private:
-    static std::mutex& mutex();
-    static Sink& sink();
+    std::mutex mutex_;
+    Sink sink_;
 };
 
 } // namespace kw

@@ -12,11 +12,6 @@ namespace kw {
 
 namespace {
 
-// Process-wide: written by the runner's cycle and by the window's acknowledgement,
-// never at the same time (the runner waits during the window's update).
-std::atomic<bool> seen_flag{false};
-std::atomic<bool> acknowledged_flag{false};
-
 constexpr const char* dongle_device_name = "B";
 constexpr std::uint16_t u0_sample_limit = 300;   // a sample of this or more is implausible
 constexpr int u0_sample_spread = 50;             // allowed distance from the average
@@ -38,19 +33,22 @@ std::string code_text_of(std::int32_t info, std::int32_t value)
 
 } // namespace
 
-Process_control::Process_control(bool production_mode, Hid_platform& platform, Clock& clock)
-    : Process_control(production_mode, [&platform, &clock](std::int32_t cmpl) {
-          return std::unique_ptr<MSP430_bootloader>(
-              std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl));
-      })
+Process_control::Process_control(bool production_mode, Hid_platform& platform, Clock& clock, Context& context)
+    : Process_control(production_mode,
+                      [&platform, &clock, &context](std::int32_t cmpl) {
+                          return std::unique_ptr<MSP430_bootloader>(
+                              std::make_unique<MSP430_bootloader_USB>(platform, clock, context, cmpl));
+                      },
+                      context)
 {
 }
 
-Process_control::Process_control(bool production_mode, Accessor_factory make_accessor)
-    : make_accessor_(std::move(make_accessor)), production_mode_(production_mode)
+Process_control::Process_control(bool production_mode, Accessor_factory make_accessor, Context& context)
+    : context_(context), make_accessor_(std::move(make_accessor)), production_mode_(production_mode)
 {
     reset();
     procedures_ = std::make_unique<KRV58_procedures>();
+    procedures_->set_trace_stream(&context_.trace());
     replace_accessor(-1);
     procedures_->set_ignore_crc(false);
 }
@@ -109,7 +107,7 @@ void Process_control::cycle()
 
     if (!detector_answers())
         return;
-    if (!acknowledged_flag.load())
+    if (!detector_flags().acknowledged())
         return; // the window greets a new detector before any step runs
     run_steps();
 }
@@ -135,8 +133,7 @@ bool Process_control::detector_answers()
         detector_text_ = process_text::detector_missing;
         detector_state_ = state_missing;
         code_text_ = process_text::no_code;
-        seen_flag = false;
-        acknowledged_flag = false;
+        detector_flags().clear();
         return false;
     }
     if (detector_state_ == state_missing) {
@@ -147,10 +144,10 @@ bool Process_control::detector_answers()
     code_number_ = info;
     // In production every detector is programmed afresh: what was done on the
     // previous one must not show as done on this one.
-    if (production_mode_ && !seen_flag.load())
+    if (production_mode_ && !detector_flags().seen())
         reset();
     procedures_->set_identity(info, value);
-    seen_flag = true;
+    detector_flags().see();
     return true;
 }
 
@@ -344,27 +341,6 @@ void Process_control::note_address(bool read)
     address_now_ = procedures_->config().A1;
     if (read && address_before_ < 0)
         address_before_ = address_now_;
-}
-
-bool Process_control::detector_seen()
-{
-    return seen_flag.load();
-}
-
-bool Process_control::detector_acknowledged()
-{
-    return acknowledged_flag.load();
-}
-
-void Process_control::acknowledge_detector()
-{
-    acknowledged_flag = true;
-}
-
-void Process_control::clear_detector_flags()
-{
-    seen_flag = false;
-    acknowledged_flag = false;
 }
 
 } // namespace kw

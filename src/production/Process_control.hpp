@@ -7,6 +7,7 @@
 
 #include "config/KRV58_procedures.hpp"
 #include "memory/MSP430_bootloader.hpp"
+#include "platform/Context.hpp"
 #include "production/Process_plan.hpp"
 
 namespace kw {
@@ -56,9 +57,10 @@ public:
     using Accessor_factory = std::function<std::unique_ptr<MSP430_bootloader>(std::int32_t cmpl)>;
 
     // The dongle road: an MSP430_bootloader_USB over the platform, waiting on the clock.
-    Process_control(bool production_mode, Hid_platform& platform, Clock& clock);
+    // The context (the program's, outliving this control) holds the detector flags.
+    Process_control(bool production_mode, Hid_platform& platform, Clock& clock, Context& context);
     // Any road, for tests and other front ends.
-    Process_control(bool production_mode, Accessor_factory make_accessor);
+    Process_control(bool production_mode, Accessor_factory make_accessor, Context& context);
     ~Process_control();
     Process_control(const Process_control&) = delete;
     Process_control& operator=(const Process_control&) = delete;
@@ -109,14 +111,11 @@ public:
     // 50; otherwise the average of the first three.
     static int check_u0_samples(const std::array<std::uint16_t, u0_sample_slots>& samples);
 
-    // --- process-wide detector flags -------------------------------------------------------
+    // --- the program's detector flags ------------------------------------------------------
     // They outlive every control, so a restarted runner does not greet the same
     // detector twice. The cycle sets "seen" and clears both; the window acknowledges.
-    static bool detector_seen();
-    static bool detector_acknowledged();
-    static bool new_detector() { return detector_seen() && !detector_acknowledged(); }
-    static void acknowledge_detector();
-    static void clear_detector_flags();
+    Detector_flags& detector_flags() { return context_.detector_flags(); }
+    const Detector_flags& detector_flags() const { return context_.detector_flags(); }
 
 private:
     void replace_accessor(std::int32_t cmpl);
@@ -141,6 +140,7 @@ private:
     void note_write_failure();
     bool wanted(Process_step step) const { return plan_.requested(step) && !plan_.done(step); }
 
+    Context& context_;
     Accessor_factory make_accessor_;
     std::unique_ptr<MSP430_bootloader> accessor_;
     std::int32_t accessor_cmpl_ = -1;

@@ -35,21 +35,21 @@ bool Production_driver::step()
 
 void Production_driver::update_2()
 {
-    if (tracking_ && !Process_control::detector_seen()) {
+    if (tracking_ && !control_.detector_flags().seen()) {
         if (!reported_)
             finish(Detector_outcome::incomplete);
         tracking_ = false;
     }
-    if (Process_control::new_detector()) {
+    if (control_.detector_flags().new_detector()) {
         // Like the window's address box, the address stops at the last loop address.
         if (increment_address_ && address_ < krv58::address_max) {
             ++address_;
             control_.set_plan_address(address_);
         }
-        Process_control::acknowledge_detector();
+        control_.detector_flags().acknowledge();
     }
     // Also a detector that an earlier runner greeted: it is in the dongle all the same.
-    if (!tracking_ && Process_control::detector_seen()) {
+    if (!tracking_ && control_.detector_flags().seen()) {
         tracking_ = true;
         reported_ = false;
         ++detectors_;
@@ -57,7 +57,7 @@ void Production_driver::update_2()
     if (tracking_ && control_.dongle_state() == Process_control::state_present &&
         control_.code_number() != 0)
         code_text_ = control_.code_text();
-    if (tracking_ && !reported_ && Process_control::detector_acknowledged() &&
+    if (tracking_ && !reported_ && control_.detector_flags().acknowledged() &&
         control_.plan().all_requested_done())
         finish(Detector_outcome::ok);
     if (on_pass_)

@@ -1,6 +1,6 @@
 // An exception that escapes an event handler is written to exception.txt (time,
 // message, where) and shown with the file's full path, and the program goes on.
-#include "app/Application.hpp"
+#include "widgets/Exception_guard.hpp"
 #include "app/Exception_report.hpp"
 
 #include <QCoreApplication>

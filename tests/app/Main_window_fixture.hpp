@@ -2,12 +2,12 @@
 // The real main window against the simulator on the virtual clock, with dialogs
 // that record their texts and answer for the user.
 #include "support/Qt_messages.hpp"
-#include "app/Application.hpp"
-#include "app/Dialogs.hpp"
+#include "widgets/Exception_guard.hpp"
+#include "widgets/Dialogs.hpp"
 #include "app/Exception_report.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
-#include "memory/Cmpl.hpp"
+#include "support/Recording_context.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
@@ -134,8 +134,6 @@ class Main_window_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
         qt_warnings().clear();
         // As the program does: unexpected errors are written down and shown.
         report = std::make_unique<Exception_report>(QString(), [this](const QString& text) { dialogs.message(text); });
@@ -164,9 +162,9 @@ protected:
         platform = std::make_unique<Sim_platform>(clock); // a fresh set of devices
         devices = build_scene(scene, *platform);
         Main_window_services services{
-            clock, dialogs,
+            clock, context, dialogs,
             [this](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
-                auto inner = std::make_unique<MSP430_bootloader_USB>(*platform, clock, cmpl);
+                auto inner = std::make_unique<MSP430_bootloader_USB>(*platform, clock, context, cmpl);
                 return std::make_unique<Noting_accessor>(std::move(inner), cmpl, &ui_uses);
             },
             arguments, lock_dir.path(), images_dir.path().toStdString()};
@@ -208,6 +206,7 @@ protected:
     std::uint16_t word(std::uint16_t address) const { return devices.detector->word(address); }
 
     Virtual_clock clock;
+    Recording_context context;
     std::unique_ptr<Sim_platform> platform;
     Scene_devices devices;
     Recorded_dialogs dialogs;

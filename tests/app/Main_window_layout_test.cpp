@@ -213,7 +213,7 @@ TEST_F(Main_window_test, a_second_copy_says_so_and_never_starts_its_monitor)
 {
     open();
     ASSERT_TRUE(window->instance_ok());
-    Main_window_services services{clock, dialogs, {}, {}, lock_dir.path()};
+    Main_window_services services{clock, context, dialogs, {}, {}, lock_dir.path()};
     TForm_main second(services);
     second.show();
     EXPECT_FALSE(second.instance_ok());

@@ -2,8 +2,8 @@
 // when a detector is plugged in, and the buttons that stop and restart it.
 #include "Main_window_fixture.hpp"
 #include "config/Cfg_file.hpp"
-#include "app/Panel_access_provider.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "panel/Panel_access_provider.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 #include <QDialog>
 #include <QScrollArea>
@@ -100,7 +100,7 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         open_unplugged();
         window->show_page(Editor_page::advanced);
         // The settings to send: a whole file, then the address edited.

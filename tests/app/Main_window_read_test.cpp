@@ -190,10 +190,10 @@ TEST_F(Main_window_test, the_cmpl_box_sets_the_dongle_roads_cmpl_while_enabled)
     check("CheckBox_auto_cmpl")->click();
     EXPECT_TRUE(spin("CSpinEdit_CL")->isEnabled());
     spin("CSpinEdit_CL")->setValue(9);
-    EXPECT_EQ(Cmpl::setting(), 9);
+    EXPECT_EQ(context.cmpl().setting(), 9);
     check("CheckBox_auto_cmpl")->click();
     EXPECT_FALSE(spin("CSpinEdit_CL")->isEnabled());
-    EXPECT_EQ(Cmpl::setting(), Cmpl::automatic);
+    EXPECT_EQ(context.cmpl().setting(), Cmpl::automatic);
 }
 
 } // namespace

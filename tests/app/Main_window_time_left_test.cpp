@@ -1,9 +1,9 @@
 // Beside the progress bar, a read or write through the panel tells how long it still
 // takes; the quick dongle road does not, and the text goes when the command ends.
 #include "Main_window_fixture.hpp"
-#include "app/Panel_access_provider.hpp"
+#include "panel/Panel_access_provider.hpp"
 #include "sim/Detector_model.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 namespace kw::test {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(Main_window_time_left_test, the_panel_road_counts_down_the_seconds_left)
     for (const Case& c : cases) {
         Detector_model on_the_loop(Detector_setup{});
         Connected_panel panel(on_the_loop);
-        open();
+        open(healthy_scene(), {}, false); // no monitor racing the command for the dongle
         window->set_panel_window(nullptr, &panel);
         on_the_loop.set_plugged(true);
         panel.accessor.open("B");

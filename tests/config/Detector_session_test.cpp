@@ -3,7 +3,7 @@
 #include "config/Detector_session.hpp"
 #include "config/Recording_keeper.hpp"
 #include "sim/Detector_model.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 #include <gtest/gtest.h>
 

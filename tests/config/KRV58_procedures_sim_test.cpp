@@ -10,7 +10,7 @@
 #include "config/Recording_keeper.hpp"
 #include "sim/Detector_factory.hpp"
 #include "sim/Detector_model.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 namespace kw {
 namespace {

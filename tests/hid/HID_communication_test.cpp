@@ -1,6 +1,6 @@
 #include "hid/HID_communication.hpp"
-#include "hid/Log_capture.hpp"
-#include "hid/Scripted_hid.hpp"
+#include "support/Recording_context.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 struct Connection : ::testing::Test {
     test::Scripted_platform platform;
     Virtual_clock clock;
-    test::Log_capture log;
+    test::Recording_context context;
 };
 
 struct Name_case {
@@ -25,7 +25,7 @@ TEST_F(Connection, OnlyTheExactNameASelectsDeviceA)
     const Name_case cases[] = {{"A", "A"}, {"B", "B"}, {"a", "B"}, {"", "B"}, {"AB", "B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HID_communication comm(platform, clock);
+        HID_communication comm(platform, clock, context);
         EXPECT_FALSE(comm.is_connected());
         ASSERT_TRUE(comm.connect(c.name));
         EXPECT_TRUE(comm.is_connected());
@@ -38,25 +38,24 @@ TEST_F(Connection, OnlyTheExactNameASelectsDeviceA)
 TEST_F(Connection, ConsoleAndTraceLines)
 {
     platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
-    ::testing::internal::CaptureStdout();
     {
-        HID_communication comm(platform, clock);
+        HID_communication comm(platform, clock, context);
         comm.connect("B");
         comm.connect("A");
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(context.console_text(),
               "\nCreating HID devices...\nConnecting to device B...\nConnecting to device B...OK"
               "\nError! Recreating device A...\nDeleting HID devices...");
     for (const char* line : {"HID: Creating HID devices...", "HID: Connecting to device B...",
                              "HID: Connecting to device B...OK", "HID: Error! Recreating device A...",
                              "HID: Deleting HID devices...", "HID: Deleting HID finished!"})
-        EXPECT_TRUE(log.contains(line)) << line;
-    EXPECT_EQ(log.lines().back(), "HID: Deleting HID finished!");
+        EXPECT_TRUE(context.contains(line)) << line;
+    EXPECT_EQ(context.lines().back(), "HID: Deleting HID finished!");
 }
 
 TEST_F(Connection, FailedConnectLeavesAFreshLink)
 {
-    HID_communication comm(platform, clock);
+    HID_communication comm(platform, clock, context);
     HID_device* first = comm.device();
     EXPECT_FALSE(comm.connect("B"));
     EXPECT_FALSE(comm.is_connected());

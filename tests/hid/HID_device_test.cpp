@@ -1,6 +1,6 @@
 #include "hid/HID_device.hpp"
-#include "hid/Log_capture.hpp"
-#include "hid/Scripted_hid.hpp"
+#include "support/Recording_context.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@ struct Link : ::testing::Test {
     Scripted_platform platform;
     Virtual_clock clock;
     std::shared_ptr<test::Scripted_device> dev = platform.add(dongle_b);
-    test::Log_capture log;
+    test::Recording_context context;
 
     std::unique_ptr<HID_device> open_link(bool non_blocking = true)
     {
-        auto link = std::make_unique<HID_device>(platform, clock);
+        auto link = std::make_unique<HID_device>(platform, clock, context);
         EXPECT_TRUE(link->search("VID_ABCD&PID_BBBB", non_blocking));
         clock.clear_waits();
-        log.clear();
+        context.clear();
         return link;
     }
 };
@@ -81,13 +81,13 @@ TEST_F(Link, FailuresThePlatformReportsAreFailures)
     dev->write_fails = true;
     EXPECT_FALSE(link->send(p.data(), true));
     EXPECT_EQ(link->last_write_result(), 0);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HID device sending...", "Error [0]"}));
+    EXPECT_EQ(context.lines(), (std::vector<std::string>{"HID device sending...", "Error [0]"}));
 
-    log.clear();
+    context.clear();
     dev->fail_next_read(2);
     EXPECT_FALSE(link->receive(p.data(), true));
     EXPECT_EQ(p, Payload{});
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HID device receiving...", "HID device receiving counter = 3",
+    EXPECT_EQ(context.lines(), (std::vector<std::string>{"HID device receiving...", "HID device receiving counter = 3",
                                                      "Error [0]"}));
 }
 
@@ -98,16 +98,16 @@ TEST_F(Link, TraceLinesOnlyWhenAsked)
     Payload p{};
     link->send(p.data(), false);
     link->receive(p.data(), false);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(context.lines().empty());
     link->send(p.data(), true);
     link->receive(p.data(), true);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HID device sending...", "OK [65]", "HID device receiving...",
+    EXPECT_EQ(context.lines(), (std::vector<std::string>{"HID device sending...", "OK [65]", "HID device receiving...",
                                                      "HID device receiving counter = 5", "OK [65]"}));
 }
 
 TEST_F(Link, UnopenedLinkFailsWithoutCrashing)
 {
-    HID_device link(platform, clock);
+    HID_device link(platform, clock, context);
     Payload p = filled(9);
     EXPECT_FALSE(link.send(p.data(), false));
     EXPECT_FALSE(link.receive(p.data(), false));
@@ -131,20 +131,20 @@ TEST_F(Link, BlockingModeWaitsForTheReportUpToItsLimit)
     clock.clear_waits();
     EXPECT_FALSE(link->receive(p.data(), true));
     EXPECT_EQ(clock.total_wait_ms(), 25u + HID_device::blocking_read_limit_ms);
-    EXPECT_FALSE(log.any_starts_with("HID device receiving counter"));
+    EXPECT_FALSE(context.any_starts_with("HID device receiving counter"));
 }
 
 TEST_F(Link, SearchOpensWithTheTextsOfItsMode)
 {
     for (bool nb : {true, false}) {
-        log.clear();
-        HID_device link(platform, clock);
+        context.clear();
+        HID_device link(platform, clock, context);
         ASSERT_TRUE(link.search("vid_abcd&pid_bbbb", nb));
         EXPECT_EQ(link.device_ID(), dongle_b);
-        EXPECT_EQ(log.lines().front(), "HID device start...");
-        EXPECT_TRUE(log.contains(nb ? "HID device creating NB read handle..." : "HID device creating read handle..."));
-        EXPECT_TRUE(log.contains(nb ? "NB OK" : "OK"));
-        EXPECT_FALSE(log.contains(nb ? "HID device creating read handle..." : "HID device creating NB read handle..."));
+        EXPECT_EQ(context.lines().front(), "HID device start...");
+        EXPECT_TRUE(context.contains(nb ? "HID device creating NB read handle..." : "HID device creating read handle..."));
+        EXPECT_TRUE(context.contains(nb ? "NB OK" : "OK"));
+        EXPECT_FALSE(context.contains(nb ? "HID device creating read handle..." : "HID device creating NB read handle..."));
     }
 }
 
@@ -157,28 +157,28 @@ TEST_F(Link, RepeatedSearchAndDestructionReleaseEverything)
         EXPECT_EQ(dev->live_handles, 2); // reopened, the old pair closed
         EXPECT_EQ(dev->opens, 4);
         EXPECT_EQ(platform.live_sessions, 1);
-        log.clear();
+        context.clear();
     }
     EXPECT_EQ(dev->live_handles, 0);
     EXPECT_EQ(platform.live_sessions, 0);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HID device stop...", "HID device table destroy"}));
+    EXPECT_EQ(context.lines(), (std::vector<std::string>{"HID device stop...", "HID device table destroy"}));
 }
 
 TEST_F(Link, DeviceThatCannotBeOpenedFailsTheSearchAndSaysWhy)
 {
     dev->open_error = "Permission denied";
-    HID_device link(platform, clock);
+    HID_device link(platform, clock, context);
     EXPECT_FALSE(link.search("VID_ABCD&PID_BBBB", true));
     EXPECT_FALSE(link.is_open());
-    EXPECT_TRUE(log.contains("HID device found but could not be opened: /dev/hidraw0: Permission denied"));
+    EXPECT_TRUE(context.contains("HID device found but could not be opened: /dev/hidraw0: Permission denied"));
 }
 
 TEST_F(Link, MissingLibraryFailsTheSearch)
 {
     platform.library_present = false;
-    HID_device link(platform, clock);
+    HID_device link(platform, clock, context);
     EXPECT_FALSE(link.search("VID_ABCD&PID_BBBB", true));
-    EXPECT_TRUE(log.contains("Error"));
+    EXPECT_TRUE(context.contains("Error"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "hid/Hid_search.hpp"
-#include "hid/Scripted_hid.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>
 

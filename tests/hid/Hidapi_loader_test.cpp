@@ -3,7 +3,7 @@
 #include "hid/HID_communication.hpp"
 #include "hid/Hardware_id.hpp"
 #include "hid/Hidapi_platform.hpp"
-#include "hid/Log_capture.hpp"
+#include "support/Recording_context.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,26 @@ constexpr const char* missing_library = "libkestrel-no-such-hidapi.so.0";
 
 TEST(Loader, ConsoleLinesNameTheLibrary)
 {
-    ::testing::internal::CaptureStdout();
+    test::Recording_context context;
     {
-        Dynamic_DLL_load setup(missing_library);
-        Dynamic_HID_DLL_load strings(missing_library);
+        Dynamic_DLL_load setup(context.console(), missing_library);
+        Dynamic_HID_DLL_load strings(context.console(), missing_library);
         EXPECT_TRUE(setup.load_failed());
         EXPECT_TRUE(strings.load_failed());
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(context.console_text(),
               std::string("Dynamic DLL load, ") + missing_library + "...Error" + "Dynamic HID DLL load, " +
                   missing_library + "...Error" + "\nDynamic HID DLL unload\nDynamic DLL unload");
 }
 
 TEST(Loader, LoadsTheInstalledHidapi)
 {
-    ::testing::internal::CaptureStdout();
+    test::Recording_context context;
     {
-        Dynamic_DLL_load setup;
+        Dynamic_DLL_load setup(context.console());
         EXPECT_FALSE(setup.load_failed());
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(context.console_text(),
               "Dynamic DLL load, libhidapi-hidraw.so.0...OK\nDynamic DLL unload");
 }
 
@@ -43,10 +43,10 @@ TEST(Loader, MissingFunctionsFailWithoutACall)
 {
     for (const char* lib : {"libm.so.6", missing_library}) {
         SCOPED_TRACE(lib);
-        ::testing::internal::CaptureStdout();
+        test::Recording_context context;
         {
-        Dynamic_DLL_load setup(lib);
-        Dynamic_HID_DLL_load strings(lib);
+        Dynamic_DLL_load setup(context.console(), lib);
+        Dynamic_HID_DLL_load strings(context.console(), lib);
         unsigned char buf[65] = {};
         wchar_t text[8] = {};
         EXPECT_EQ(setup.hid_enumerate(0, 0), nullptr);
@@ -59,16 +59,14 @@ TEST(Loader, MissingFunctionsFailWithoutACall)
         EXPECT_EQ(strings.hid_get_manufacturer_string(nullptr, text, 8), -1);
         EXPECT_EQ(strings.hid_get_product_string(nullptr, text, 8), -1);
         }
-        ::testing::internal::GetCapturedStdout();
     }
 }
 
 TEST(Loader, MachineWithoutHidapiFindsNoDongle)
 {
-    test::Log_capture log;
-    Hidapi_platform platform(missing_library);
+    test::Recording_context context;
+    Hidapi_platform platform(context.console(), missing_library);
     Virtual_clock clock;
-    ::testing::internal::CaptureStdout();
     {
         auto session = platform.open_session();
         EXPECT_FALSE(session->loaded());
@@ -77,16 +75,16 @@ TEST(Loader, MachineWithoutHidapiFindsNoDongle)
         EXPECT_EQ(session->open("/dev/hidraw0", error), nullptr);
         EXPECT_NE(error.find(missing_library), std::string::npos);
 
-        HID_communication comm(platform, clock);
+        HID_communication comm(platform, clock, context);
         EXPECT_FALSE(comm.connect("B"));
         std::uint8_t payload[64] = {};
         EXPECT_FALSE(comm.device()->send(payload, true));
         EXPECT_FALSE(comm.device()->receive(payload, true));
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string& out = context.console_text();
     EXPECT_NE(out.find(std::string("Dynamic DLL load, ") + missing_library + "...Error"), std::string::npos);
     EXPECT_NE(out.find("Error! Recreating device B..."), std::string::npos);
-    EXPECT_TRUE(log.contains("HID device table load..."));
+    EXPECT_TRUE(context.contains("HID device table load..."));
 }
 
 TEST(Hardware_id, WindowsFormUpperCaseFourDigits)

@@ -1,6 +1,7 @@
 // The loop-module commands end to end on the simulated dongle and TOV module.
 #include "hid/PIC16F1455_bootloader.hpp"
 #include "sim/Scene.hpp"
+#include "support/Recording_context.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace {
 
 struct Sim_loop_module : ::testing::Test {
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices = build_scene(default_scene(), platform);
 
@@ -16,11 +18,8 @@ struct Sim_loop_module : ::testing::Test {
     template <class F>
     bool command(F f)
     {
-        ::testing::internal::CaptureStdout();
-        PIC16F1455_bootloader cmd(platform, clock);
-        const bool ok = cmd.connect("B") && f(cmd);
-        ::testing::internal::GetCapturedStdout();
-        return ok;
+        PIC16F1455_bootloader cmd(platform, clock, context);
+        return cmd.connect("B") && f(cmd);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "hid/PIC16F1455_bootloader.hpp"
-#include "hid/Scripted_hid.hpp"
+#include "support/Recording_context.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ struct Loop_module : ::testing::Test {
     std::shared_ptr<test::Scripted_device> dev = platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
     Payload reply_data{};
     int echo_offset = 0; // added to the echoed command byte
-    PIC16F1455_bootloader cmd{platform, clock};
+    test::Recording_context context;
+    PIC16F1455_bootloader cmd{platform, clock, context};
 
     void SetUp() override
     {
@@ -113,7 +115,8 @@ TEST(Loop_module_unconnected, SendsNothing)
 {
     test::Scripted_platform platform;
     Virtual_clock clock;
-    PIC16F1455_bootloader cmd(platform, clock);
+    test::Recording_context context;
+    PIC16F1455_bootloader cmd(platform, clock, context);
     EXPECT_FALSE(cmd.connect("B"));
     auto dev = platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
     std::uint8_t flags[100] = {};

@@ -1,7 +1,7 @@
 // The loop-module window against the simulated dongle and TOV module on the virtual
 // clock: the five commands with their log lines, the check list and its menu, the
 // option byte, and the failures on either side of the dongle.
-#include "loopmodule/Loop_module_window_setup.hpp"
+#include "app/Loop_module_window_setup.hpp"
 #include "loopmodule/Tov_config.hpp"
 #include "hid/Tov_options.hpp"
 
@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -64,7 +65,7 @@ protected:
         window.reset();
         platform = std::make_unique<Sim_platform>(clock);
         devices = build_scene(scene, *platform);
-        window = std::make_unique<TForm_tov>(*platform, clock);
+        window = std::make_unique<TForm_tov>(*platform, clock, context);
         log_seen = 0;
     }
 
@@ -101,6 +102,7 @@ protected:
     Loop_module_model& module() const { return *devices.loop_module; }
 
     Virtual_clock clock;
+    test::Recording_context context;
     std::unique_ptr<Sim_platform> platform;
     Scene_devices devices;
     std::unique_ptr<TForm_tov> window;
@@ -349,6 +351,7 @@ TEST_F(Loop_module_window, menu_texts_in_order)
 TEST(Loop_module_from_main_window, is_modal_with_the_monitor_stopped_and_restarts_it)
 {
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform(clock);
     Scene scene;
     scene.dongle = Scene_dongle{};
@@ -358,15 +361,16 @@ TEST(Loop_module_from_main_window, is_modal_with_the_monitor_stopped_and_restart
     QTemporaryDir lock_dir;
     Main_window_services services{
         clock,
+        context,
         dialogs,
         [&](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
-            return std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl);
+            return std::make_unique<MSP430_bootloader_USB>(platform, clock, context, cmpl);
         },
         {},
         lock_dir.path(),
     };
     TForm_main main(std::move(services));
-    std::unique_ptr<TForm_tov> tov = make_loop_module_window(main, platform, clock);
+    std::unique_ptr<TForm_tov> tov = make_loop_module_window(main, platform, clock, context);
     main.start_runner(false);
 
     bool seen = false;

@@ -1,9 +1,8 @@
 // The dongle road end to end on the simulator: accessor, connection, link and the
 // simulated dongle with its detector, driven by the configuration procedures.
 #include "config/KRV58_procedures.hpp"
-#include "memory/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
-#include "platform/Debug_log.hpp"
+#include "support/Recording_context.hpp"
 #include "sim/Scene.hpp"
 
 #include <gtest/gtest.h>
@@ -15,25 +14,21 @@ namespace {
 
 struct Sim_dongle_road : ::testing::Test {
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices;
     std::unique_ptr<MSP430_bootloader_USB> usb;
 
     void SetUp() override
     {
-        Cmpl::reset();
         devices = build_scene(default_scene(), platform);
         ASSERT_TRUE(devices.dongle && devices.detector);
     }
-    void TearDown() override { Cmpl::reset(); }
 
     void open_accessor()
     {
-        ::testing::internal::CaptureStdout(); // the connection's console lines
-        usb = std::make_unique<MSP430_bootloader_USB>(platform, clock, Cmpl::automatic);
-        const bool opened = usb->open("B");
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(opened);
+        usb = std::make_unique<MSP430_bootloader_USB>(platform, clock, context, Cmpl::automatic);
+        ASSERT_TRUE(usb->open("B"));
         clock.clear_waits();
     }
     std::uint64_t exchanges() const { return devices.dongle->report_count(); }
@@ -149,27 +144,18 @@ TEST_F(Sim_dongle_road, DongleUnpluggedInTheMiddle)
     ASSERT_EQ(usb->read_2_words(krv58::SEG_C, w1, w2), OK);
     devices.dongle->set_present(false);
     EXPECT_EQ(usb->read_2_words(krv58::SEG_C, w1, w2), LINK_ERROR);
-    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(usb->open("B"));
     devices.dongle->set_present(true);
     EXPECT_TRUE(usb->open("B")); // plugged in again: the same accessor reconnects
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(usb->read_2_words(krv58::SEG_C, w1, w2), OK);
 }
 
 TEST_F(Sim_dongle_road, DongleThatCannotBeOpened)
 {
     devices.dongle->set_open_error("Permission denied");
-    std::vector<std::string> lines;
-    Debug_log::set_sink([&](const std::string& l) { lines.push_back(l); });
-    ::testing::internal::CaptureStdout();
-    MSP430_bootloader_USB blocked(platform, clock, Cmpl::automatic);
+    MSP430_bootloader_USB blocked(platform, clock, context, Cmpl::automatic);
     EXPECT_FALSE(blocked.open("B"));
-    ::testing::internal::GetCapturedStdout();
-    Debug_log::discard();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "HID device found but could not be opened: sim:0: Permission denied"),
-              lines.end());
+    EXPECT_TRUE(context.contains("HID device found but could not be opened: sim:0: Permission denied"));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // A dongle that answers each request report with the next entry of a script: a reply
 // report, or nothing at all. Reply frames are built here with a CRC-8 of the test's
 // own, so a mistake in the tool's frame code cannot hide.
-#include "hid/Scripted_hid.hpp"
+#include "support/Scripted_hid.hpp"
 
 #include <deque>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 
-#include "hid/Log_capture.hpp"
-#include "memory/Cmpl.hpp"
+#include "support/Recording_context.hpp"
+#include "platform/Cmpl.hpp"
 #include "memory/Dongle_script.hpp"
 
 #include <gtest/gtest.h>
@@ -18,19 +18,18 @@ struct Dongle_road : ::testing::Test {
     test::Scripted_platform platform;
     test::Dongle_script dongle{platform};
     Virtual_clock clock;
-    test::Log_capture log;
+    test::Recording_context context;
     std::unique_ptr<MSP430_bootloader_USB> usb;
 
     void SetUp() override
     {
-        Cmpl::reset();
-        usb = std::make_unique<MSP430_bootloader_USB>(platform, clock, Cmpl::automatic);
+        context.cmpl().reset(); // the table below runs its cases through SetUp() again
+        usb = std::make_unique<MSP430_bootloader_USB>(platform, clock, context, Cmpl::automatic);
         usb->set_detector_address(5);
         ASSERT_TRUE(usb->open("B"));
-        log.clear();
+        context.clear();
         clock.clear_waits();
     }
-    void TearDown() override { Cmpl::reset(); }
     std::size_t exchanges() const { return dongle.device->written.size(); }
 };
 
@@ -91,9 +90,9 @@ TEST_F(Dongle_road, ReadTwoWordsVerdicts)
         EXPECT_EQ(w1, c.result == OK ? 0x1234 : 7); // out words only on OK
         EXPECT_EQ(w2, c.result == OK ? 0xABCD : 8);
         if (c.last_line) {
-            EXPECT_EQ(log.lines().back(), c.last_line);
+            EXPECT_EQ(context.lines().back(), c.last_line);
         }
-        EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "[USB] retry..."),
+        EXPECT_EQ(std::count(context.lines().begin(), context.lines().end(), "[USB] retry..."),
                   std::ptrdiff_t(c.result == OK ? c.exchanges - 1 : (c.exchanges == 1 ? 0 : 3)));
         dongle.replies.clear();
         dongle.device->reads.clear();
@@ -121,7 +120,7 @@ TEST_F(Dongle_road, FailedExchangeLinesTellCrcFromCode)
     dongle.reply({RD, 0x1040});
     std::uint16_t w1, w2;
     ASSERT_EQ(usb->read_2_words(0x1040, w1, w2), OK);
-    const auto& l = log.lines();
+    const auto& l = context.lines();
     ASSERT_EQ(l.size(), 9u);
     EXPECT_EQ(l[0], "[USB] CRC error: ");
     EXPECT_EQ(l[1].rfind("[USB] tx: 0a 05 bb 40 10", 0), 0u);
@@ -135,10 +134,10 @@ TEST_F(Dongle_road, WriteEchoesAddressAndBothWords)
 {
     dongle.reply({WR, 0x1040, 0x1111, 0x2223});
     EXPECT_EQ(usb->write_2_words(0x1040, 0x1111, 0x2222), DATA_ERROR);
-    EXPECT_EQ(log.lines().back(), "[USB] data error writing 2 words at address 0x1040");
+    EXPECT_EQ(context.lines().back(), "[USB] data error writing 2 words at address 0x1040");
     dongle.reply({WR, 0x1040, 0x1111, 0x2222});
     EXPECT_EQ(usb->write_2_words(0x1040, 0x1111, 0x2222), OK);
-    EXPECT_EQ(log.lines().back(), "[USB] OK writing 2 words (0x1111, 0x2222) at address 0x1040");
+    EXPECT_EQ(context.lines().back(), "[USB] OK writing 2 words (0x1111, 0x2222) at address 0x1040");
     const Payload sent = dongle.requests().back();
     EXPECT_EQ(sent[6], 0x11);
     EXPECT_EQ(sent[7], 0x22); // word 2, little-endian in frame bytes 6..7
@@ -152,15 +151,15 @@ TEST_F(Dongle_road, EraseTakesAnyRejectionAsCrcError)
     EXPECT_EQ(usb->erase_segment(3), CRC_ERROR);
     EXPECT_EQ(dongle.requests().at(0)[3], 0x00);
     EXPECT_EQ(dongle.requests().at(0)[4], 0xC6); // segment 3 is at 0xC600
-    EXPECT_EQ(log.lines().back(), "[USB] scan crc error ereasing sector 3");
-    EXPECT_EQ(log.lines().size(), 1u); // no per-exchange lines for erase
+    EXPECT_EQ(context.lines().back(), "[USB] scan crc error ereasing sector 3");
+    EXPECT_EQ(context.lines().size(), 1u); // no per-exchange lines for erase
 
     dongle.reply({ER, 0x1000});
     EXPECT_EQ(usb->erase_sector(0x1000), OK);
-    EXPECT_EQ(log.lines().back(), "[USB] OK ereasing sector -88");
+    EXPECT_EQ(context.lines().back(), "[USB] OK ereasing sector -88");
     dongle.reply({ER, 0xC200});
     EXPECT_EQ(usb->erase_segment(0), DATA_ERROR); // echo of the wrong address: no line of its own
-    EXPECT_EQ(log.lines().back(), "[USB] OK ereasing sector -88");
+    EXPECT_EQ(context.lines().back(), "[USB] OK ereasing sector -88");
 }
 
 TEST_F(Dongle_road, BroadcastMakesOneExchangeAndWaits)
@@ -173,7 +172,7 @@ TEST_F(Dongle_road, BroadcastMakesOneExchangeAndWaits)
     EXPECT_EQ(w1, 7);
     EXPECT_EQ(w2, 8);
     EXPECT_EQ(clock.waits().back(), 50u);
-    EXPECT_EQ(log.lines().back(), "[USB] no data due to broadcast reading 2 words at address 0x1040");
+    EXPECT_EQ(context.lines().back(), "[USB] no data due to broadcast reading 2 words at address 0x1040");
 
     dongle.silence();
     EXPECT_EQ(usb->read_2_words(0x1040, w1, w2), NO_ANSWER);
@@ -182,7 +181,7 @@ TEST_F(Dongle_road, BroadcastMakesOneExchangeAndWaits)
     usb->set_detector_address(251);
     dongle.reply({0x00, 0x0000});
     EXPECT_EQ(usb->read_value(10, w1, w2), OK);
-    EXPECT_EQ(log.lines().back(), "[USB] no data due to broadcast reading variable");
+    EXPECT_EQ(context.lines().back(), "[USB] no data due to broadcast reading variable");
 }
 
 // The receive waits on the clock for the answer time the request gave the detector
@@ -270,31 +269,31 @@ TEST_F(Dongle_road, ReadValueAnswerTime)
 
 TEST_F(Dongle_road, ReadValueAdvancesTheAutomaticLevelAfterEachFailedExchange)
 {
-    Cmpl::set_automatic_level(7);
+    context.cmpl().set_automatic_level(7);
     for (int i = 0; i < 3; ++i)
         dongle.reply({CE, 0xEAEA});
     std::uint16_t w1 = 0, w2 = 0;
     EXPECT_EQ(usb->read_value(3, w1, w2), CRC_ERROR);
     for (const auto& p : dongle.requests())
         EXPECT_EQ(p[12], 7); // the operation keeps its level byte
-    EXPECT_EQ(Cmpl::automatic_level(), 3);
-    EXPECT_EQ(log.lines().back(), "[USB] scan crc error reading value 0x0003");
+    EXPECT_EQ(context.cmpl().automatic_level(), 3);
+    EXPECT_EQ(context.lines().back(), "[USB] scan crc error reading value 0x0003");
 
     dongle.reply({RV, 3, 400, 402});
     EXPECT_EQ(usb->read_value(3, w1, w2), OK);
     EXPECT_EQ(dongle.requests().back()[12], 3);
-    EXPECT_EQ(Cmpl::automatic_level(), 3);
-    EXPECT_EQ(log.lines().back(), "[USB] OK reading value (0x0190, 0x0192) at no 0x0003");
+    EXPECT_EQ(context.cmpl().automatic_level(), 3);
+    EXPECT_EQ(context.lines().back(), "[USB] OK reading value (0x0190, 0x0192) at no 0x0003");
 }
 
-TEST_F(Dongle_road, CmplSettingIsProcessWide)
+TEST_F(Dongle_road, CmplSettingIsSharedByTheProgramsAccessors)
 {
-    MSP430_bootloader_USB fixed(platform, clock, 5);
+    MSP430_bootloader_USB fixed(platform, clock, context, 5);
     dongle.reply({RD, 0x1000});
     std::uint16_t w1, w2;
     usb->read_2_words(0x1000, w1, w2); // the older accessor carries the newer setting
     EXPECT_EQ(dongle.requests().back()[12], 5);
-    MSP430_bootloader_USB automatic(platform, clock, Cmpl::automatic);
+    MSP430_bootloader_USB automatic(platform, clock, context, Cmpl::automatic);
     dongle.reply({RD, 0x1000});
     usb->read_2_words(0x1000, w1, w2);
     EXPECT_EQ(dongle.requests().back()[12], 2);
@@ -335,13 +334,13 @@ TEST_F(Dongle_road, GetInfoVerdicts)
         std::int32_t info = -1, value = -1;
         EXPECT_EQ(usb->get_info(info, value), c.result);
         EXPECT_EQ(exchanges(), c.exchanges);
-        EXPECT_EQ(Cmpl::automatic_level(), c.level_after);
+        EXPECT_EQ(context.cmpl().automatic_level(), c.level_after);
         EXPECT_EQ(info, c.result == OK ? 0x3E : -1);
         EXPECT_EQ(value, c.result == OK ? 0x1234 : -1);
-        EXPECT_EQ(log.lines().at(0), "[USB] msp430 get info");
-        EXPECT_EQ(log.lines().at(1), "cmpl = 2");
-        EXPECT_TRUE(log.contains("HID device sending...")); // the link's trace is on
-        EXPECT_EQ(log.lines().back(), c.line);
+        EXPECT_EQ(context.lines().at(0), "[USB] msp430 get info");
+        EXPECT_EQ(context.lines().at(1), "cmpl = 2");
+        EXPECT_TRUE(context.contains("HID device sending...")); // the link's trace is on
+        EXPECT_EQ(context.lines().back(), c.line);
         dongle.replies.clear();
         dongle.device->reads.clear();
     }
@@ -356,14 +355,14 @@ TEST_F(Dongle_road, DongleQueryAndIrqWrite)
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
     EXPECT_EQ(dongle.requests().back(), (Payload{0x05}));
-    EXPECT_EQ(log.lines().back(), "[USB] OK at get info2");
+    EXPECT_EQ(context.lines().back(), "[USB] OK at get info2");
     dongle.reply_raw(Payload{0x0B});
     EXPECT_EQ(usb->get_info2(a, b), DATA_ERROR);
 
     dongle.reply_raw(Payload{0x77});
     EXPECT_EQ(usb->irq_write(), OK); // the reply is not examined
     EXPECT_EQ(dongle.requests().back()[2], 0xCC);
-    EXPECT_EQ(log.lines().back(), "[USB] OK irq write");
+    EXPECT_EQ(context.lines().back(), "[USB] OK irq write");
     dongle.silence();
     EXPECT_EQ(usb->irq_write(), NO_ANSWER);
     dongle.device->write_fails = true;
@@ -373,11 +372,10 @@ TEST_F(Dongle_road, DongleQueryAndIrqWrite)
 
 TEST(Dongle_road_closed, EveryOperationIsALinkErrorWithoutTouchingTheLink)
 {
-    Cmpl::reset();
     test::Scripted_platform platform;
     Virtual_clock clock;
-    test::Log_capture log;
-    MSP430_bootloader_USB usb(platform, clock, Cmpl::automatic);
+    test::Recording_context context;
+    MSP430_bootloader_USB usb(platform, clock, context, Cmpl::automatic);
     EXPECT_FALSE(usb.is_open());
     EXPECT_EQ(usb.detector_address(), 255);
     std::uint16_t w1 = 0, w2 = 0;
@@ -392,7 +390,7 @@ TEST(Dongle_road_closed, EveryOperationIsALinkErrorWithoutTouchingTheLink)
     EXPECT_EQ(usb.read_value(2, w1, w2), LINK_ERROR);
     EXPECT_EQ(usb.reserved_11(), 0);
     EXPECT_EQ(clock.wait_count(), 0u);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(context.lines().empty());
     EXPECT_EQ(usb.connection(), nullptr);
 
     // No dongle: open fails; once it is plugged in, the same accessor opens.

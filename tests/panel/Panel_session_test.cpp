@@ -4,12 +4,13 @@
 // connection ends.
 #include "panel/Panel_window_fixture.hpp"
 
-#include "app/Lamp.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "config/KRV58_flash_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
-#include "panel/Panel_window_setup.hpp"
+#include "app/Panel_window_setup.hpp"
 
+#include "support/Recording_context.hpp"
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -24,15 +25,16 @@ protected:
         devices = build_scene(default_scene(), platform);
         Main_window_services services{
             clock,
+            context,
             dialogs,
             [this](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
-                return std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl);
+                return std::make_unique<MSP430_bootloader_USB>(platform, clock, context, cmpl);
             },
             {QStringLiteral("/wel")},
             lock_dir.path(),
         };
         main = std::make_unique<TForm_main>(std::move(services));
-        wel = make_panel_window(*main, platform, clock, dialogs);
+        wel = make_panel_window(*main, platform, clock, context, dialogs);
     }
     void TearDown() override
     {
@@ -66,6 +68,7 @@ protected:
     std::uint64_t loop_exchanges(int address) const { return devices.panel_loop.at(address)->exchange_count(); }
 
     Virtual_clock clock;
+    Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices;
     Recording_dialogs dialogs;

@@ -2,6 +2,7 @@
 #include "panel/Recording_dialogs.hpp"
 #include "panel/Wel_connection.hpp"
 #include "platform/Clock.hpp"
+#include "support/Recording_context.hpp"
 #include "sim/Panel_model.hpp"
 #include "sim/Scene.hpp"
 
@@ -40,6 +41,7 @@ protected:
         Panel_window_services services{
             *platform,
             clock,
+            context,
             dialogs,
             [this](int address) { selected_in_main.push_back(address); },
             [this] { ++monitor_restarts; },
@@ -94,6 +96,7 @@ protected:
     }
 
     Virtual_clock clock;
+    Recording_context context;
     std::unique_ptr<Sim_platform> platform;
     Scene_devices devices;
     std::shared_ptr<Panel_model> model;

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Dialogs.hpp"
+#include "widgets/Dialogs.hpp"
 
 #include <QStringList>
 #include <deque>

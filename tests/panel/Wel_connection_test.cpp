@@ -33,7 +33,6 @@ TEST_F(Wel, starts_idle)
     EXPECT_EQ(window->password_text(), "    ") << "four blanks";
     EXPECT_FALSE(window->panel_connected());
     EXPECT_EQ(window->panel_accessor(), nullptr);
-    EXPECT_EQ(request_data_length(7), 29) << "the window selects the panel version 5.8";
 }
 
 TEST_F(Wel, wrong_password_then_right_password_connects_and_locks)
@@ -57,6 +56,9 @@ TEST_F(Wel, wrong_password_then_right_password_connects_and_locks)
     EXPECT_TRUE(window->panel_connected());
     ASSERT_NE(window->panel_accessor(), nullptr);
     EXPECT_TRUE(window->panel_accessor()->is_open());
+    auto* wel = dynamic_cast<MSP430_bootloader_WEL*>(window->panel_accessor());
+    ASSERT_NE(wel, nullptr);
+    EXPECT_EQ(wel->protocol()->frame_lengths().request_data_length(7), 29) << "framed for the panel version 5.8";
     EXPECT_EQ(window->panel_accessor()->detector_address(), 255) << "until an address is chosen";
     EXPECT_FALSE(connect_button()->isEnabled());
     EXPECT_TRUE(disconnect_button()->isEnabled());

@@ -1,6 +1,9 @@
 #include "platform/Clock.hpp"
+#include "platform/Stop_request.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace kw {
 namespace {
@@ -43,6 +46,34 @@ TEST(VirtualClock, KeepsAFixedNumberOfWaitsHoweverLongTheRun)
     EXPECT_EQ(clock.waits_dropped(), 0u);
     EXPECT_TRUE(clock.waits().empty());
     EXPECT_EQ(clock.now_us(), std::int64_t(sum) * 1000) << "clearing the record leaves the time";
+}
+
+TEST(VirtualClock, AWaitAStopMayEndIsRecordedUnlessTheStopCameFirst)
+{
+    Virtual_clock clock;
+    Stop_request stop;
+    EXPECT_FALSE(clock.sleep_ms_unless(251, stop));
+    stop.request();
+    EXPECT_TRUE(clock.sleep_ms_unless(251, stop));
+    EXPECT_EQ(clock.waits(), (std::vector<std::uint32_t>{251}));
+}
+
+// Whether the stop comes before the wait or during it, the wait ends with it: were it
+// to sleep its span out instead, this test would take a minute.
+TEST(RealClock, AWaitEndsWithTheStop)
+{
+    Real_clock clock;
+    constexpr std::uint32_t minute_ms = 60'000;
+    Stop_request early;
+    early.request();
+    EXPECT_TRUE(clock.sleep_ms_unless(minute_ms, early));
+
+    Stop_request later;
+    std::thread requester([&] { later.request(); });
+    const auto start = clock.now_ms();
+    EXPECT_TRUE(clock.sleep_ms_unless(minute_ms, later));
+    requester.join();
+    EXPECT_LT(clock.now_ms() - start, std::int64_t(minute_ms));
 }
 
 TEST(RealClock, IsMonotonic)

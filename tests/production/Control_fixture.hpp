@@ -6,6 +6,7 @@
 #include "production/Process_control.hpp"
 #include "sim/Detector_model.hpp"
 #include "Scripted_bootloader.hpp"
+#include "support/Recording_context.hpp"
 
 namespace kw::test {
 
@@ -30,18 +31,16 @@ inline Detector_setup detector_setup(std::uint8_t info = 62, std::uint16_t value
 // A control in production (or monitor) mode over the scripted road.
 class Control_fixture : public ::testing::Test {
 protected:
-    void SetUp() override { Process_control::clear_detector_flags(); }
-    void TearDown() override { Process_control::clear_detector_flags(); }
-
     std::unique_ptr<Process_control> make_control(bool production = true)
     {
         auto s = script;
-        auto control = std::make_unique<Process_control>(production, [s](std::int32_t cmpl) {
-            s->accessor_cmpl.push_back(cmpl);
-            return std::unique_ptr<MSP430_bootloader>(std::make_unique<Scripted_bootloader>(s));
-        });
-        control->procedures().set_trace_stream(nullptr); // the UR write's console trace
-        return control;
+        return std::make_unique<Process_control>(
+            production,
+            [s](std::int32_t cmpl) {
+                s->accessor_cmpl.push_back(cmpl);
+                return std::unique_ptr<MSP430_bootloader>(std::make_unique<Scripted_bootloader>(s));
+            },
+            context);
     }
 
     // Runs cycles, acknowledging a new detector after each as the window does.
@@ -49,8 +48,8 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             control.cycle();
-            if (Process_control::new_detector())
-                Process_control::acknowledge_detector();
+            if (context.detector_flags().new_detector())
+                context.detector_flags().acknowledge();
         }
     }
 
@@ -60,6 +59,7 @@ protected:
         return script->detector;
     }
 
+    Recording_context context;
     std::shared_ptr<Road_script> script = [] {
         auto s = std::make_shared<Road_script>();
         s->detector = std::make_shared<Detector_model>(detector_setup());

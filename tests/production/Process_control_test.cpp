@@ -43,13 +43,13 @@ TEST_F(Process_control_test, FirstCycleWithADetectorRunsNoStepUntilAcknowledged)
     EXPECT_EQ(control->detector_state(), 2);
     EXPECT_EQ(control->code_text(), "0x3e1234");
     EXPECT_EQ(control->code_number(), 62);
-    EXPECT_TRUE(Process_control::new_detector());
+    EXPECT_TRUE(context.detector_flags().new_detector());
 
-    Process_control::acknowledge_detector();
+    context.detector_flags().acknowledge();
     control->cycle();
     EXPECT_GT(script->device_operations(), 0u);
     EXPECT_TRUE(control->plan().all_requested_done());
-    EXPECT_FALSE(Process_control::new_detector());
+    EXPECT_FALSE(context.detector_flags().new_detector());
 }
 
 TEST_F(Process_control_test, MissingDongleReportsAndResetsProgressInEveryCycle)
@@ -83,7 +83,7 @@ TEST_F(Process_control_test, MissingDongleReportsAndResetsProgressInEveryCycle)
     script->dongle = true;
     script->clear_record();
     control->cycle();
-    EXPECT_FALSE(Process_control::new_detector());
+    EXPECT_FALSE(context.detector_flags().new_detector());
     EXPECT_TRUE(control->plan().done(S::read_config));
 }
 
@@ -103,12 +103,12 @@ TEST_F(Process_control_test, IdentityWithAZeroOrAFailedRequestMeansNoDetector)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         script->identity.reset();
         script->get_info_result = OK;
         auto control = make_control();
         cycles_acknowledged(*control, 1);
-        ASSERT_TRUE(Process_control::detector_acknowledged());
+        ASSERT_TRUE(context.detector_flags().acknowledged());
 
         script->identity = c.identity;
         script->get_info_result = c.result;
@@ -118,8 +118,8 @@ TEST_F(Process_control_test, IdentityWithAZeroOrAFailedRequestMeansNoDetector)
         EXPECT_EQ(control->detector_text(), text::detector_missing);
         EXPECT_EQ(control->detector_state(), 1);
         EXPECT_EQ(control->dongle_state(), 2);
-        EXPECT_FALSE(Process_control::detector_seen());
-        EXPECT_FALSE(Process_control::detector_acknowledged());
+        EXPECT_FALSE(context.detector_flags().seen());
+        EXPECT_FALSE(context.detector_flags().acknowledged());
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Process_control_test, CrcMismatchFailsTheReadUnlessCrcErrorsAreIgnored)
 {
     for (bool ignore : {false, true}) {
         SCOPED_TRACE(ignore ? "ignore_crc" : "crc checked");
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         auto setup = detector_setup();
         setup.base = Detector_memory_base::erased;
         plug(setup);
@@ -248,7 +248,7 @@ TEST_F(Process_control_test, ConfigurationWriteTakesTheEditorValuesAndThePlanAdd
 
     for (bool write_address : {false, true}) {
         SCOPED_TRACE(write_address ? "with address" : "editor address");
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         auto detector = plug();
         auto control = make_control();
         control->set_config_encoder(&encoder);
@@ -313,7 +313,7 @@ TEST_F(Process_control_test, UrOutsideElevenToNineHundredIsNeverWritten)
     const Ur_case cases[] = {{10, false}, {11, true}, {900, true}, {901, false}, {-5, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ur);
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         script->clear_record();
         auto detector = plug();
         auto control = make_control();
@@ -452,7 +452,7 @@ TEST_F(Process_control_test, AFailedStepStaysNotDoneAndIsRetriedInTheNextCycle)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Process_control::clear_detector_flags();
+        context.detector_flags().clear();
         plug();
         auto control = make_control();
         control->assign_plan(plan_of({c.step}, 1, 500));
@@ -475,17 +475,17 @@ TEST_F(Process_control_test, EachNewDetectorIsProgrammedAfreshInProduction)
 
     script->detector->set_plugged(false);
     control->cycle();
-    EXPECT_FALSE(Process_control::detector_seen());
+    EXPECT_FALSE(context.detector_flags().seen());
     // The finished detector's progress stays on show until the next one comes.
     EXPECT_TRUE(control->plan().done(S::write_address));
 
     auto second = plug(detector_setup(62, 0x2222));
     control->cycle();
-    EXPECT_TRUE(Process_control::new_detector());
+    EXPECT_TRUE(context.detector_flags().new_detector());
     EXPECT_FALSE(control->plan().done(S::write_address));
     EXPECT_EQ(control->value_text(vt_F3), "");
     control->set_plan_address(6); // "Auto ADR+1"
-    Process_control::acknowledge_detector();
+    context.detector_flags().acknowledge();
     control->cycle();
     EXPECT_TRUE(control->plan().done(S::write_address));
     EXPECT_EQ(second->word(krv58::address::A1), 6);
@@ -515,7 +515,7 @@ TEST_F(Process_control_test, ARestartedControlDoesNotGreetAnAcknowledgedDetector
     auto second = make_control();
     second->assign_plan(plan_of({S::read_ur}));
     second->cycle();
-    EXPECT_FALSE(Process_control::new_detector());
+    EXPECT_FALSE(context.detector_flags().new_detector());
     EXPECT_TRUE(second->plan().done(S::read_ur)); // steps run in its very first cycle
 }
 

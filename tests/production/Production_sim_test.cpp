@@ -1,3 +1,4 @@
+#include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 #include "config/Editor_model.hpp"
 #include "config/Recording_keeper.hpp"
-#include "memory/Cmpl.hpp"
 #include "platform/Clock.hpp"
 #include "production/Editor_config_encoder.hpp"
 #include "production/Process_control.hpp"
@@ -53,15 +53,8 @@ bool has_command(const Detector_model& model, std::uint8_t command)
 // every wait on the virtual clock.
 class Production_sim_test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
-    }
     void TearDown() override
     {
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
         if (!log_path_.empty())
             fs::remove(log_path_);
     }
@@ -80,9 +73,7 @@ protected:
     }
     std::unique_ptr<Process_control> make_control()
     {
-        auto control = std::make_unique<Process_control>(true, platform, clock);
-        control->procedures().set_trace_stream(nullptr);
-        return control;
+        return std::make_unique<Process_control>(true, platform, clock, context);
     }
     std::string log_path(const char* name)
     {
@@ -92,6 +83,7 @@ protected:
     }
 
     Virtual_clock clock;
+    test::Recording_context context;
     Sim_platform platform{clock};
     fs::path log_path_;
 };
@@ -106,9 +98,9 @@ TEST_F(Production_sim_test, StepsStartInTheCycleAfterTheAcknowledgement)
     EXPECT_EQ(control->code_text(), "0x3e1234");
     EXPECT_TRUE(has_command(*devices.detector, command_get_info));
     EXPECT_FALSE(has_command(*devices.detector, command_read));
-    EXPECT_TRUE(Process_control::new_detector());
+    EXPECT_TRUE(context.detector_flags().new_detector());
 
-    Process_control::acknowledge_detector();
+    context.detector_flags().acknowledge();
     control->cycle();
     EXPECT_TRUE(has_command(*devices.detector, command_read));
     EXPECT_TRUE(control->plan().done(S::read_config));
@@ -120,10 +112,10 @@ TEST_F(Production_sim_test, UnpluggingTheDongleResetsProgressAndKeepsTheCmplLeve
     auto devices = build_one(detector(0x1234));
     auto control = make_control();
     control->set(5, false);
-    EXPECT_EQ(Cmpl::setting(), 5);
+    EXPECT_EQ(context.cmpl().setting(), 5);
     control->assign_plan(plan_of({S::read_config, S::read_t}));
     control->cycle();
-    Process_control::acknowledge_detector();
+    context.detector_flags().acknowledge();
     control->cycle();
     ASSERT_TRUE(control->plan().done(S::read_config));
 
@@ -135,7 +127,7 @@ TEST_F(Production_sim_test, UnpluggingTheDongleResetsProgressAndKeepsTheCmplLeve
     EXPECT_FALSE(control->plan().done(S::read_config));
     EXPECT_FALSE(control->plan().done(S::read_t));
     EXPECT_EQ(control->value_text(vt_URC_decimal), "-1");
-    EXPECT_EQ(Cmpl::setting(), 5);
+    EXPECT_EQ(context.cmpl().setting(), 5);
 
     devices.dongle->set_present(true);
     devices.dongle_a->set_present(true);
@@ -275,7 +267,7 @@ TEST_F(Production_sim_test, AUrWriteCutOffHalfWayGetsItsFactoryWordsBackInTheNex
     plan.set_ur(500);
     control->assign_plan(plan);
     control->cycle();
-    Process_control::acknowledge_detector();
+    context.detector_flags().acknowledge();
 
     // get-info, 16 SEG_D reads, the SEG_B read, two erases, then two pairs written.
     Detector_faults gone;

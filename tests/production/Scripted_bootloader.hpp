@@ -7,7 +7,7 @@
 
 #include "memory/MSP430_bootloader.hpp"
 #include "sim/Detector_model.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 namespace kw::test {
 

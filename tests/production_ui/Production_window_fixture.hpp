@@ -1,16 +1,16 @@
 #pragma once
 // The production window and the main window over the simulated dongle, every wait on
 // the virtual clock.
-#include "app/Application.hpp"
-#include "app/Dialogs.hpp"
-#include "app/Lamp.hpp"
+#include "widgets/Exception_guard.hpp"
+#include "widgets/Dialogs.hpp"
+#include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
-#include "memory/Cmpl.hpp"
+#include "support/Recording_context.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
-#include "production/ui/Process_runner.hpp"
-#include "production/ui/TForm_u0.hpp"
+#include "widgets/Process_runner.hpp"
+#include "production_ui/TForm_u0.hpp"
 #include "sim/Scene.hpp"
 #include "sim/Sim_platform.hpp"
 
@@ -68,14 +68,14 @@ inline Detector_setup detector_with(std::uint16_t identity_value)
 // without the waits, so each pass can be checked on its own.
 class Stepped_runner {
 public:
-    Stepped_runner(TForm_u0& form, Process_control::Accessor_factory factory, Clock& clock, bool ignore_crc = false)
-        : control_(std::make_unique<Process_control>(true, std::move(factory)))
+    Stepped_runner(TForm_u0& form, Process_control::Accessor_factory factory, Clock& clock, Context& context,
+                   bool ignore_crc = false)
+        : control_(std::make_unique<Process_control>(true, std::move(factory), context))
     {
         control_->assign_plan(form.production_plan());
         control_->set(-1, ignore_crc);
         runner_ = std::make_unique<Process_runner>(*control_, clock, form.production_lamps(), &form.production_view());
         control_->procedures().set_progress_controls(&runner_->progress());
-        control_->procedures().set_trace_stream(nullptr);
     }
 
     void cycle() { control_->cycle(); }
@@ -103,8 +103,6 @@ class Production_window_fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
         Exception_guard::set_reporter([](const QString& message, const QString& where) {
             ADD_FAILURE() << "unexpected exception in " << where.toStdString() << ": " << message.toStdString();
         });
@@ -116,8 +114,6 @@ protected:
         form.reset();
         main.reset();
         Exception_guard::set_reporter({});
-        Process_control::clear_detector_flags();
-        Cmpl::reset();
     }
 
     void build_scene_with(const Scene_dongle& dongle, const QStringList& arguments = {})
@@ -144,20 +140,20 @@ protected:
     Process_control::Accessor_factory accessor_factory()
     {
         return [this](std::int32_t cmpl) -> std::unique_ptr<MSP430_bootloader> {
-            return std::make_unique<MSP430_bootloader_USB>(platform, clock, cmpl);
+            return std::make_unique<MSP430_bootloader_USB>(platform, clock, context, cmpl);
         };
     }
 
     void make_windows(const QStringList& arguments)
     {
         main = std::make_unique<TForm_main>(
-            Main_window_services{clock, dialogs, accessor_factory(), arguments, lock_directory.path()});
+            Main_window_services{clock, context, dialogs, accessor_factory(), arguments, lock_directory.path()});
         form = std::make_unique<TForm_u0>(*main, dialogs);
     }
 
     std::unique_ptr<Stepped_runner> stepped(bool ignore_crc = false)
     {
-        return std::make_unique<Stepped_runner>(*form, accessor_factory(), clock, ignore_crc);
+        return std::make_unique<Stepped_runner>(*form, accessor_factory(), clock, context, ignore_crc);
     }
 
     // Lets the event loop run (the runner's updates come through it) until done() or
@@ -198,6 +194,7 @@ protected:
     }
 
     Virtual_clock clock;
+    Recording_context context;
     Sim_platform platform{clock};
     Scene_devices devices;
     Recording_dialogs dialogs;

@@ -10,7 +10,6 @@ namespace {
 
 TEST(Program_production_window, IsBuiltWithTheProgramAndServesTheMainWindow)
 {
-    Process_control::clear_detector_flags();
     Launch_options options;
     options.simulate = true;
     Recording_dialogs dialogs;

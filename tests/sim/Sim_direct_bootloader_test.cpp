@@ -1,5 +1,5 @@
 #include "sim/Detector_factory.hpp"
-#include "sim/Sim_direct_bootloader.hpp"
+#include "sim/direct/Sim_direct_bootloader.hpp"
 
 #include <gtest/gtest.h>
 

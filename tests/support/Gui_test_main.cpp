@@ -1,6 +1,6 @@
 // main() of every GUI test program: the windows are built offscreen, so the tests run
 // without a display (and test discovery works anywhere).
-#include "app/Application.hpp"
+#include "widgets/Application.hpp"
 
 #include <QApplication>
 #include <QFile>

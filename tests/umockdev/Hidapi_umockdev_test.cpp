@@ -4,9 +4,8 @@
 
 #include "config/KRV58_procedures.hpp"
 #include "hid/Hidapi_platform.hpp"
-#include "hid/Log_capture.hpp"
+#include "support/Recording_context.hpp"
 #include "hid/PIC16F1455_bootloader.hpp"
-#include "memory/Cmpl.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "sim/Dongle_model.hpp"
 #include "sim/Loop_module_model.hpp"
@@ -23,23 +22,23 @@ using test::Sim_hidraw;
 
 struct Hidapi_dongle : test::Hidraw_test {
     test::Hidraw_clock clock;
-    Hidapi_platform platform;
+    test::Recording_context context;
+    Hidapi_platform platform{context.console()};
     std::shared_ptr<Detector_model> detector = std::make_shared<Detector_model>();
     std::shared_ptr<Dongle_model> dongle = std::make_shared<Dongle_model>(Dongle_model::Kind::B);
 
     void SetUp() override
     {
         Hidraw_test::SetUp();
-        Cmpl::reset();
         dongle->attach_detector(detector);
     }
 
     std::unique_ptr<MSP430_bootloader_USB> open_accessor()
     {
-        ::testing::internal::CaptureStdout();
-        auto usb = std::make_unique<MSP430_bootloader_USB>(platform, clock, Cmpl::automatic);
+        context.clear();
+        auto usb = std::make_unique<MSP430_bootloader_USB>(platform, clock, context, Cmpl::automatic);
         const bool opened = usb->open("B");
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = context.console_text();
         EXPECT_TRUE(opened) << out;
         return usb;
     }
@@ -53,11 +52,11 @@ TEST_F(Hidapi_dongle, EnumerationGivesWindowsFormHardwareIdentifiers)
     // hidapi converts the device strings with the process locale, as the program sets it.
     const std::string old_locale = std::setlocale(LC_CTYPE, nullptr);
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    ::testing::internal::CaptureStdout();
+    context.clear();
     auto session = platform.open_session();
     ASSERT_TRUE(session->loaded());
     auto table = session->enumerate();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Dynamic DLL load, libhidapi-hidraw.so.0...OK");
+    EXPECT_EQ(context.console_text(), "Dynamic DLL load, libhidapi-hidraw.so.0...OK");
     ASSERT_EQ(table.size(), 3u);
     std::sort(table.begin(), table.end(), [](const auto& x, const auto& y) { return x.path < y.path; });
     EXPECT_EQ(table[0].path, "/dev/hidraw0");
@@ -70,16 +69,16 @@ TEST_F(Hidapi_dongle, EnumerationGivesWindowsFormHardwareIdentifiers)
 
     // Opened handles answer the string queries (the string library loads on first use).
     std::string error;
-    ::testing::internal::CaptureStdout();
+    context.clear();
     auto handle = session->open("/dev/hidraw1", error);
     ASSERT_NE(handle, nullptr) << error;
     EXPECT_EQ(handle->manufacturer_string(), std::optional<std::string>("Kestrel"));
     EXPECT_EQ(handle->product_string(), std::optional<std::string>("LNK36"));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Dynamic HID DLL load, libhidapi-hidraw.so.0...OK");
-    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(context.console_text(), "Dynamic HID DLL load, libhidapi-hidraw.so.0...OK");
+    context.clear();
     handle.reset();
     session.reset();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nDynamic HID DLL unload\nDynamic DLL unload");
+    EXPECT_EQ(context.console_text(), "\nDynamic HID DLL unload\nDynamic DLL unload");
 }
 
 TEST_F(Hidapi_dongle, RawExchangeKeepsReportBoundaries)
@@ -91,10 +90,9 @@ TEST_F(Hidapi_dongle, RawExchangeKeepsReportBoundaries)
         answer[63] = r[64];
         d.push_input(answer);
     };
-    test::Log_capture log;
-    ::testing::internal::CaptureStdout();
+    context.clear();
     {
-        HID_device link(platform, clock);
+        HID_device link(platform, clock, context);
         ASSERT_TRUE(link.search("vid_abcd&pid_bbbb", true));
         for (int i = 0; i < 20; ++i) {
             std::uint8_t out[64] = {std::uint8_t(i)}, in[64];
@@ -116,9 +114,8 @@ TEST_F(Hidapi_dongle, RawExchangeKeepsReportBoundaries)
         ASSERT_TRUE(link.send(in, false));
         EXPECT_FALSE(link.receive(in, true));
         EXPECT_TRUE(std::all_of(std::begin(in), std::end(in), [](auto b) { return b == 0; }));
-        EXPECT_TRUE(log.contains("HID device receiving counter = 250"));
+        EXPECT_TRUE(context.contains("HID device receiving counter = 250"));
     }
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Hidapi_dongle, FullConfigurationReadAndWrite)
@@ -147,17 +144,15 @@ TEST_F(Hidapi_dongle, FullConfigurationReadAndWrite)
     EXPECT_EQ(detector->word(krv58::address::HC), 33);
     EXPECT_TRUE(detector->backup_erased());
 
-    ::testing::internal::CaptureStdout();
+    context.clear();
     usb.reset();
-    ::testing::internal::GetCapturedStdout();
     usb = open_accessor();
     KRV58_procedures again(usb.get());
     ASSERT_TRUE(again.read_config()) << again.error_text();
     EXPECT_EQ(again.config().SP, 200);
     EXPECT_EQ(again.config().HC, 33);
-    ::testing::internal::CaptureStdout();
+    context.clear();
     usb.reset();
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Hidapi_dongle, LoopModuleCommands)
@@ -168,9 +163,9 @@ TEST_F(Hidapi_dongle, LoopModuleCommands)
     auto module = std::make_shared<Loop_module_model>(setup);
     dongle->attach_loop_module(module);
     Sim_hidraw node(testbed, 0, dongle, clock);
-    ::testing::internal::CaptureStdout();
+    context.clear();
     {
-        PIC16F1455_bootloader cmd(platform, clock);
+        PIC16F1455_bootloader cmd(platform, clock, context);
         ASSERT_TRUE(cmd.connect("B"));
         std::uint8_t flags[100];
         ASSERT_TRUE(cmd.read_present(flags));
@@ -181,7 +176,6 @@ TEST_F(Hidapi_dongle, LoopModuleCommands)
         EXPECT_EQ(options, 0x1234);
         ASSERT_TRUE(cmd.write_in_system(flags));
     }
-    ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(module->in_system()[4]);
     EXPECT_TRUE(module->in_system()[99]);
 }
@@ -197,27 +191,26 @@ TEST_F(Hidapi_dongle, DongleUnpluggedInTheMiddleOfARead)
     std::uint16_t w1 = 0, w2 = 0;
     const int after = usb->read_2_words(krv58::SEG_C, w1, w2);
     EXPECT_TRUE(after == LINK_ERROR || after == NO_ANSWER) << after;
-    ::testing::internal::CaptureStdout();
+    context.clear();
     EXPECT_FALSE(usb->open("B")); // gone from the enumeration too
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = context.console_text();
     EXPECT_NE(out.find("Error! Recreating device B..."), std::string::npos);
-    ::testing::internal::CaptureStdout();
+    context.clear();
     usb.reset();
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Hidapi_dongle, MachineWithoutHidapiFindsNothingAndGoesOn)
 {
     Sim_hidraw node(testbed, 0, dongle, clock);
-    Hidapi_platform missing("libhidapi-kestrel-missing.so.0");
-    ::testing::internal::CaptureStdout();
+    Hidapi_platform missing(context.console(), "libhidapi-kestrel-missing.so.0");
+    context.clear();
     {
-        MSP430_bootloader_USB usb(missing, clock, Cmpl::automatic);
+        MSP430_bootloader_USB usb(missing, clock, context, Cmpl::automatic);
         EXPECT_FALSE(usb.open("B"));
         std::uint16_t w1 = 0, w2 = 0;
         EXPECT_EQ(usb.read_2_words(krv58::SEG_C, w1, w2), LINK_ERROR);
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = context.console_text();
     EXPECT_NE(out.find("Dynamic DLL load, libhidapi-kestrel-missing.so.0...Error"), std::string::npos);
     EXPECT_EQ(dongle->report_count(), 0u);
 }
@@ -229,16 +222,14 @@ TEST_F(Hidapi_dongle, DeviceThatCannotBeOpenedIsReportedWithTheSystemError)
     // lists the dongle, opening it fails.
     const std::string dev = std::string(g_getenv("UMOCKDEV_DIR")) + "/dev/hidraw0";
     ASSERT_EQ(std::rename(dev.c_str(), (dev + ".away").c_str()), 0) << dev;
-    test::Log_capture log;
-    ::testing::internal::CaptureStdout();
+    context.clear();
     {
-        HID_device link(platform, clock);
+        HID_device link(platform, clock, context);
         EXPECT_FALSE(link.search("VID_ABCD&PID_BBBB", true));
         EXPECT_EQ(link.device_ID(), "HID\\VID_ABCD&PID_BBBB&REV_0100");
     }
-    ::testing::internal::GetCapturedStdout();
     std::rename((dev + ".away").c_str(), dev.c_str());
-    const auto& lines = log.lines();
+    const auto& lines = context.lines();
     const auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("HID device found but could not be opened: /dev/hidraw0: ", 0) == 0;
     });

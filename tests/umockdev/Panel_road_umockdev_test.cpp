@@ -6,6 +6,7 @@
 #include "hid/Hidapi_platform.hpp"
 #include "memory/MSP430_bootloader_WEL.hpp"
 #include "sim/Panel_model.hpp"
+#include "support/Recording_context.hpp"
 
 #include <clocale>
 #include <sstream>
@@ -15,7 +16,8 @@ namespace {
 
 struct Hidapi_panel : test::Hidraw_test {
     test::Hidraw_clock clock;
-    Hidapi_platform platform;
+    test::Recording_context context;
+    Hidapi_platform platform{context.console()};
     std::shared_ptr<Panel_model> panel;
     std::shared_ptr<Detector_model> detector;
     std::string old_locale;
@@ -28,7 +30,6 @@ struct Hidapi_panel : test::Hidraw_test {
         // hidapi converts the device strings with the process locale, as the program sets it.
         old_locale = std::setlocale(LC_CTYPE, nullptr);
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-        select_protocol_version(Protocol_version::parse("5.8"));
         Scene_panel setup;
         setup.manufacturer = "Zakład Kestrel";
         setup.product = "LNK36 USB";
@@ -52,9 +53,8 @@ TEST_F(Hidapi_panel, IdentifyLogInScanAndReadADetectorThroughThePanel)
 {
     test::Fake_hidraw dongle(testbed, 0, {0xABCD, 0xBBBB, 0x0100, "Kestrel", "Dongle B"});
     test::Sim_hidraw node(testbed, 1, panel, clock);
-    ::testing::internal::CaptureStdout();
     {
-        MSP430_bootloader_WEL wel(nullptr, platform, clock);
+        MSP430_bootloader_WEL wel(nullptr, platform, clock, context);
         USB_protocol& protocol = *wel.protocol();
         ASSERT_TRUE(protocol.open_module());
         EXPECT_EQ(protocol.vid_text(), "ABCD");
@@ -93,16 +93,14 @@ TEST_F(Hidapi_panel, IdentifyLogInScanAndReadADetectorThroughThePanel)
         ASSERT_TRUE(again.read_config()) << again.error_text();
         EXPECT_EQ(again.config().SP, 150);
     }
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(panel->scan_lock(), 250);
 }
 
 TEST_F(Hidapi_panel, ModuleThatNeverAnswersCostsTheWholePollLimit)
 {
     test::Fake_hidraw silent(testbed, 0, {0xABCD, 0x0003, 0x0100, "Kestrel", "LNK36"});
-    ::testing::internal::CaptureStdout();
     {
-        USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, platform, clock);
+        USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, platform, clock, context);
         ASSERT_TRUE(protocol.open_module());
         EXPECT_FALSE(protocol.send_v5_comm_mode());
         EXPECT_EQ(protocol.reply_buffer(), Usb_report{});
@@ -110,7 +108,6 @@ TEST_F(Hidapi_panel, ModuleThatNeverAnswersCostsTheWholePollLimit)
         EXPECT_EQ(clock.waits().total_wait_ms(), 1u + 1 + 5000);
         EXPECT_TRUE(silent.pop_output()) << "the switch report reached the device";
     }
-    ::testing::internal::GetCapturedStdout();
 }
 
 } // namespace

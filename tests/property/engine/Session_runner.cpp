@@ -1,3 +1,4 @@
+#include "platform/Context.hpp"
 #include "property/engine/Session_runner.hpp"
 
 #include "memory/MSP430_bootloader_USB.hpp"
@@ -100,7 +101,7 @@ private:
         if (plan_.road == Road::dongle)
             return true;
         panel_ = std::dynamic_pointer_cast<Panel_model>(devices_.panel);
-        connection_ = std::make_unique<Panel_connection>(platform_, clock_, nullptr,
+        connection_ = std::make_unique<Panel_connection>(platform_, clock_, context_, nullptr,
                                                          Panel_connection::Hooks{.log = [](const std::string&) {}});
         if (!panel_ || !connection_->connect(panel_password)) {
             violation({"harness", "the panel connection could not be made: " + connection_->failure()});
@@ -153,7 +154,7 @@ private:
     {
         if (plan_.road == Road::panel)
             return perform(op, *connection_->accessor(), false);
-        MSP430_bootloader_USB dongle(platform_, clock_, automatic_cmpl);
+        MSP430_bootloader_USB dongle(platform_, clock_, context_, automatic_cmpl);
         const int latched = detector_->loop_address();
         dongle.set_detector_address(plan_.universal_address || latched > last_loop_address ? universal_address
                                                                                            : latched);
@@ -216,6 +217,7 @@ private:
 
     const Session_plan& plan_;
     Virtual_clock clock_;
+    Context context_;
     Sim_platform platform_{clock_};
     Scene_devices devices_;
     std::shared_ptr<Detector_model> detector_;
