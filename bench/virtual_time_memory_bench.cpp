@@ -29,20 +29,6 @@ long resident_kb()
     return -1;
 }
 
-class Greeting_updates final : public Runner_updates {
-public:
-    explicit Greeting_updates(Detector_flags& flags) : flags_(flags) {}
-    void update_1() override {}
-    void update_2() override
-    {
-        if (flags_.new_detector())
-            flags_.acknowledge();
-    }
-
-private:
-    Detector_flags& flags_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -8,32 +8,12 @@
 
 namespace kw::cli {
 
-namespace {
-
-// Monitor mode has no window to act on a new detector; greeting it is enough, so
-// each detector is reported as new once.
-class Monitor_updates final : public Runner_updates {
-public:
-    explicit Monitor_updates(Detector_flags& flags) : flags_(flags) {}
-    void update_1() override {}
-    void update_2() override
-    {
-        if (flags_.new_detector())
-            flags_.acknowledge();
-    }
-
-private:
-    Detector_flags& flags_;
-};
-
-} // namespace
-
 int command_monitor(const Invocation& inv, Device_context& devices, Output& out)
 {
     Interrupt_guard interrupt;
     Process_control control(false, devices.platform(), devices.clock(), devices.context());
     control.set(devices.options().cmpl, devices.options().ignore_crc);
-    Monitor_updates updates(control.detector_flags());
+    Greeting_updates updates(control.detector_flags());
     State_watch watch;
     Json events = Json::array();
     const std::int64_t start_ms = devices.clock().now_ms();

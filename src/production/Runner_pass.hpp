@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Detector_flags.hpp"
+
 #include <cstdint>
 
 namespace kw {
@@ -30,6 +32,22 @@ public:
     virtual void cycle(Process_control& control);
     virtual void update_1() = 0; // lamps and values
     virtual void update_2() = 0; // code, value texts, a new detector's acknowledgement
+};
+
+// Updates where no window acts on a new detector: greeting it is enough, so each
+// detector is reported as new once.
+class Greeting_updates final : public Runner_updates {
+public:
+    explicit Greeting_updates(Detector_flags& flags) : flags_(flags) {}
+    void update_1() override {}
+    void update_2() override
+    {
+        if (flags_.new_detector())
+            flags_.acknowledge();
+    }
+
+private:
+    Detector_flags& flags_;
 };
 
 // One pass of the runner's loop: a control cycle, then the two updates with their
