@@ -149,12 +149,12 @@ TEST_P(Production_config_write_test, StartsOnlyOverSettingsReadLoadedOrEdited)
         form->CheckBox_thread_active->setChecked(true);
         EXPECT_FALSE(production_running());
         EXPECT_EQ(dialogs.messages.size(), 2);
+        // Counted here: once the window closes, the main window's monitor greets the detector again.
+        EXPECT_EQ(devices.detector->exchange_count(), 0u) << "nothing was sent";
     });
     main->Button_productionClick();
     EXPECT_EQ(devices.detector->erase_count(address::F3) > 0, c.starts && c.write_config);
     EXPECT_EQ(devices.detector->word(address::HC) == 7, c.starts && c.write_config);
-    if (!c.starts)
-        EXPECT_EQ(devices.detector->exchange_count(), 0u) << "nothing was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(
