@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         Main_window_test::SetUp();
-        open();
+        open_settled();
         window->show_page(Editor_page::advanced);
     }
     QString path(const char* name) const { return files.filePath(QString::fromLatin1(name)); }

@@ -194,6 +194,15 @@ protected:
     {
         return QTest::qWaitFor(condition, 30000);
     }
+    // Opens the window and lets the monitor make its first pass on the address page,
+    // where greeting a new detector does nothing: a test that turns to another page
+    // next is then not raced by the read or write that greeting would start there.
+    void open_settled(const Scene& scene = healthy_scene())
+    {
+        open(scene);
+        ASSERT_TRUE(serve_passes(1));
+    }
+
     // Lets the monitor run a few passes.
     bool serve_passes(int passes)
     {

@@ -35,6 +35,14 @@ protected:
     }
     void unplug_detector() { devices.detector->set_plugged(false); }
     void plug_detector() { devices.detector->set_plugged(true); }
+    // The window over the scene with its detector taken out before the monitor starts,
+    // so that no first cycle can see the detector still plugged in.
+    void open_unplugged(const Scene& scene = healthy_scene())
+    {
+        open(scene, {}, false);
+        unplug_detector();
+        window->show();
+    }
 };
 
 TEST_F(Main_window_monitor_test, the_lamps_blink_and_the_labels_tell_the_state)
@@ -63,8 +71,7 @@ TEST_F(Main_window_monitor_test, a_detector_plugged_in_on_the_configuration_page
 {
     Detector_setup detector;
     detector.words[0x1040] = seg_c_words(0x4E21, 23, 2, 0x0A00, 10, 50, 100, 3, 0, 10);
-    open(healthy_scene(detector));
-    unplug_detector();
+    open_unplugged(healthy_scene(detector));
     window->show_page(Editor_page::configuration);
     ASSERT_TRUE(serve_passes(2));
     QSignalSpy finished(window.get(), &TForm_main::command_finished);
@@ -92,8 +99,7 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         context.detector_flags().clear();
-        open();
-        unplug_detector();
+        open_unplugged();
         window->show_page(Editor_page::advanced);
         window->editor().set_item_index("ComboBox_address_1", 9);
         window->editor().set_checked(c.choice, true);
@@ -109,8 +115,7 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
 
 TEST_F(Main_window_monitor_test, the_address_page_only_moves_the_address_on_connect)
 {
-    open();
-    unplug_detector();
+    open_unplugged();
     Editor_model& editor = window->editor();
     editor.set_checked("CheckBox_address_increment", true);
     editor.set_item_index("ComboBox_address_1", 98);
@@ -192,7 +197,7 @@ TEST_F(Main_window_monitor_test, the_loop_module_window_runs_with_the_monitor_st
 
 TEST_F(Main_window_monitor_test, the_wheel_scrolls_the_page_and_never_changes_a_control)
 {
-    open();
+    open_settled();
     window->show_page(Editor_page::advanced);
     window->resize(832, 500);
     QApplication::setActiveWindow(window.get());
@@ -224,7 +229,7 @@ TEST_F(Main_window_monitor_test, the_wheel_scrolls_the_page_and_never_changes_a_
 
 TEST_F(Main_window_monitor_test, closing_a_list_or_clicking_the_page_gives_the_focus_to_the_page)
 {
-    open();
+    open_settled();
     window->show_page(Editor_page::advanced);
     QApplication::setActiveWindow(window.get());
     auto* box = find<QScrollArea>("ScrollBox_adv");

@@ -15,7 +15,7 @@ TEST_F(Main_window_test, the_configuration_page_changes_only_what_it_shows_and_r
 {
     Detector_setup detector;
     detector.words[0x1040] = seg_c_words(factory::F3, 1, 2, factory::F4, 10, 50, 100, 17, 0x0004, 10);
-    open(healthy_scene(detector));
+    open_settled(healthy_scene(detector));
     window->show_page(Editor_page::configuration);
     read();
     // The technician picks profile 2, lets the relay operate, in NC mode.
@@ -63,7 +63,7 @@ TEST_F(Main_window_test, the_address_page_writes_the_two_addresses_and_nothing_e
 
 TEST_F(Main_window_test, the_advanced_page_writes_every_setting_it_shows)
 {
-    open();
+    open_settled();
     window->show_page(Editor_page::advanced);
     read();
     Editor_model& editor = window->editor();
@@ -101,7 +101,7 @@ TEST_F(Main_window_test, write_failures_show_the_procedures_text)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.messages.clear();
-        open(c.scene);
+        open_settled(c.scene);
         window->show_page(Editor_page::advanced);
         write();
         ASSERT_EQ(dialogs.messages.size(), 1);
