@@ -1,5 +1,7 @@
 #include "config/Editor_codec.hpp"
 
+#include "platform/Convert.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -74,13 +76,6 @@ void select_radio(Editor_model& model, bool first, const char* first_name, const
     model.set_checked(first ? first_name : second_name, true);
 }
 
-std::string hex_word(std::uint16_t word)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04x", unsigned(word));
-    return text;
-}
-
 int decoded_mode(std::uint16_t F4)
 {
     for (int item = 0; item < int(std::size(mode_bits)); ++item)
@@ -152,8 +147,8 @@ void decode_config(Editor_model& model, const KRV58_flash_config& config)
     model.set_value("CSpinEdit_hc", config.HC);
     model.set_value("CSpinEdit_st", config.ST);
 
-    model.set_text(Editor_model::edit_code2, hex_word(config.WID));
-    model.set_text(Editor_model::edit_code3, hex_word(config.STATUS));
+    model.set_text(Editor_model::edit_code2, convert::hex4(config.WID));
+    model.set_text(Editor_model::edit_code3, convert::hex4(config.STATUS));
 
     model.set_item_index("ComboBox_smoke_profile", smoke_profile_index_of(config.SP));
 }

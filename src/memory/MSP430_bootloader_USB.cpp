@@ -1,5 +1,7 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 
+#include "platform/Convert.hpp"
+
 namespace kw {
 
 using namespace usb_report;
@@ -24,7 +26,7 @@ std::string argument_text(Operation op, std::int64_t argument)
 {
     if (op == Operation::erase_sector)
         return std::to_string((argument - std::int64_t(main_flash_base)) / std::int64_t(main_flash_segment_size));
-    return dongle_texts::hex4(std::uint32_t(argument));
+    return convert::hex4(std::uint32_t(argument));
 }
 
 } // namespace
