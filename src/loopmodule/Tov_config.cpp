@@ -2,7 +2,7 @@
 
 #include "hid/PIC16F1455_bootloader.hpp"
 #include "hid/Tov_options.hpp"
-#include "loopmodule/Tov_texts.hpp"
+#include "hid/Tov_texts.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
