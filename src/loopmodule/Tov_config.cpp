@@ -1,6 +1,6 @@
 #include "loopmodule/Tov_config.hpp"
 
-#include "hid/PIC16F1455_bootloader.hpp"
+#include "hid/Loop_module_command.hpp"
 #include "hid/Tov_options.hpp"
 #include "hid/Tov_texts.hpp"
 
@@ -11,24 +11,6 @@
 #include <QRadioButton>
 
 namespace kw {
-
-namespace {
-
-// The addresses whose flag is set, ascending, each followed by ", ".
-QString address_list_line(const TForm_tov::Flags& flags, int& count)
-{
-    QString line;
-    count = 0;
-    for (std::size_t address = 0; address < flags.size(); ++address) {
-        if (flags[address]) {
-            line += QString::number(address) + QString::fromUtf8(tov_text::list_separator);
-            ++count;
-        }
-    }
-    return line;
-}
-
-} // namespace
 
 TForm_tov::TForm_tov(Hid_platform& platform, Clock& clock, Context& context, QWidget* parent)
     : QDialog(parent), platform_(platform), clock_(clock), context_(context)
@@ -169,79 +151,56 @@ void TForm_tov::CheckListBoxClick()
 
 // --- commands --------------------------------------------------------------------------------
 
-bool TForm_tov::run_command(const char* start_line, const std::function<bool(PIC16F1455_bootloader&)>& command)
+Loop_outcome TForm_tov::run_command(Loop_command command, const Flags& flags, std::uint16_t options)
 {
-    PIC16F1455_bootloader dongle(platform_, clock_, context_);
-    dongle.connect(dongle_device_name);
     log(tov_text::separator);
-    log(start_line);
-    if (!dongle.is_connected()) {
-        log(tov_text::usb_side_error);
-        return false;
-    }
-    if (!command(dongle)) {
-        log(tov_text::module_side_error);
-        return false;
-    }
-    log(tov_text::ok);
-    return true;
+    return run_loop_command(platform_, clock_, context_, command, flags, options,
+                            [this](const std::string& line) { log(QString::fromStdString(line)); });
 }
 
-void TForm_tov::log_addresses(const char* heading, const Flags& flags)
+void TForm_tov::log_lines(const std::vector<std::string>& lines)
 {
-    int count = 0;
-    const QString line = address_list_line(flags, count);
-    log(heading);
-    log(line);
-    log(QString::fromUtf8(tov_text::sum) + QString::number(count));
+    for (const std::string& line : lines)
+        log(QString::fromStdString(line));
 }
 
 void TForm_tov::Button_read_presentClick()
 {
-    Flags flags{};
-    if (run_command(tov_text::reading_present, [&](PIC16F1455_bootloader& d) { return d.read_present(flags.data()); }))
-        log_addresses(tov_text::present, flags);
+    const Loop_outcome outcome = run_command(Loop_command::read_present);
+    if (outcome.ok)
+        log_lines(address_table_lines(Loop_command::read_present, outcome.flags));
 }
 
 void TForm_tov::Button_read_in_sysClick()
 {
-    Flags flags{};
-    if (!run_command(tov_text::reading_in_system,
-                     [&](PIC16F1455_bootloader& d) { return d.read_in_system(flags.data()); }))
+    const Loop_outcome outcome = run_command(Loop_command::read_in_system);
+    if (!outcome.ok)
         return;
-    int count = 0;
-    const QString line = address_list_line(flags, count);
-    log(tov_text::in_system);
-    log(line);
+    log_lines(address_table_lines(Loop_command::read_in_system, outcome.flags));
     // Addresses outside the table keep their check marks.
     setting_checks_ = true;
-    for (int i = 0; i < address_count; ++i) {
-        if (flags[std::size_t(i)])
-            CheckListBox->item(i)->setCheckState(Qt::Checked);
-    }
+    for (int address : flagged_addresses(outcome.flags))
+        CheckListBox->item(address)->setCheckState(Qt::Checked);
     setting_checks_ = false;
-    log(QString::fromUtf8(tov_text::sum) + QString::number(count));
 }
 
 void TForm_tov::Button_write_in_sysClick()
 {
-    const Flags flags = checked_flags();
-    if (run_command(tov_text::writing_in_system,
-                    [&](PIC16F1455_bootloader& d) { return d.write_in_system(flags.data()); }))
-        log_addresses(tov_text::in_system, flags);
+    const Loop_outcome outcome = run_command(Loop_command::write_in_system, checked_flags());
+    if (outcome.ok)
+        log_lines(address_table_lines(Loop_command::write_in_system, outcome.flags));
 }
 
 void TForm_tov::Button_read_optionsClick()
 {
-    std::uint16_t word = 0;
-    if (run_command(tov_text::reading_options, [&](PIC16F1455_bootloader& d) { return d.read_options(&word); }))
-        show_options(Tov_options::from_word(word));
+    const Loop_outcome outcome = run_command(Loop_command::read_options);
+    if (outcome.ok)
+        show_options(Tov_options::from_word(outcome.options));
 }
 
 void TForm_tov::Button_write_optionsClick()
 {
-    const std::uint16_t word = options_shown().word();
-    run_command(tov_text::writing_options, [&](PIC16F1455_bootloader& d) { return d.write_options(word); });
+    run_command(Loop_command::write_options, {}, options_shown().word());
 }
 
 } // namespace kw

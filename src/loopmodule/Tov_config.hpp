@@ -3,7 +3,10 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <string>
+#include <vector>
+
+#include "hid/Loop_module_command.hpp"
 
 class QAction;
 class QCheckBox;
@@ -22,7 +25,6 @@ namespace kw {
 class Clock;
 class Context;
 class Hid_platform;
-class PIC16F1455_bootloader;
 struct Tov_options;
 
 // The loop-module window ("TOV"): the module's in-system and present address tables
@@ -38,9 +40,8 @@ public:
     static constexpr int min_client_height = 275;
     static constexpr int list_width = 185;
     static constexpr int address_count = 100;
-    static constexpr const char* dongle_device_name = "B";
 
-    using Flags = std::array<std::uint8_t, address_count>;
+    using Flags = Loop_flags;
 
     TForm_tov(Hid_platform& platform, Clock& clock, Context& context, QWidget* parent = nullptr);
     ~TForm_tov() override;
@@ -74,11 +75,11 @@ private:
     void build_menu();
     void connect_handlers();
 
-    // The frame every command runs in; true when the command answered true.
-    bool run_command(const char* start_line, const std::function<bool(PIC16F1455_bootloader&)>& command);
+    // A command with the window's log: the separator, then the command's own lines.
+    Loop_outcome run_command(Loop_command command, const Flags& flags = {}, std::uint16_t options = 0);
     void log(const QString& line);
     void log(const char* utf8_line);
-    void log_addresses(const char* heading, const Flags& flags);
+    void log_lines(const std::vector<std::string>& lines);
     void set_checked_range(int first, int last, bool checked);
     void set_checked_where_selected(bool checked);
     void show_options(const Tov_options& options);
