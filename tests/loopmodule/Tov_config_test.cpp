@@ -7,7 +7,7 @@
 
 #include "app/Main_window.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
-#include "panel/Recording_dialogs.hpp"
+#include "support/Recording_dialogs.hpp"
 #include "platform/Clock.hpp"
 #include "sim/Scene.hpp"
 

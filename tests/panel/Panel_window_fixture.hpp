@@ -1,5 +1,5 @@
 #pragma once
-#include "panel/Recording_dialogs.hpp"
+#include "support/Recording_dialogs.hpp"
 #include "panel/Wel_connection.hpp"
 #include "platform/Clock.hpp"
 #include "support/Recording_context.hpp"
