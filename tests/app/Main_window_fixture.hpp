@@ -2,6 +2,7 @@
 // The real main window against the simulator on the virtual clock, with dialogs
 // that record their texts and answer for the user.
 #include "support/Qt_messages.hpp"
+#include "support/Recording_dialogs.hpp"
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
 #include "app/Exception_report.hpp"
@@ -32,30 +33,6 @@
 #include <mutex>
 
 namespace kw::test {
-
-struct Recorded_dialogs final : Dialogs {
-    QStringList messages;
-    std::deque<std::optional<QString>> file_answers; // consumed by the file dialogs, nullopt = cancel
-    std::vector<File_dialog_request> file_requests;
-    std::vector<bool> save_requests;
-
-    void message(const QString& text) override { messages << text; }
-    bool question(const QString&) override { return true; }
-    std::optional<QString> open_file_name(const File_dialog_request& r) override { return answer(r, false); }
-    std::optional<QString> save_file_name(const File_dialog_request& r) override { return answer(r, true); }
-
-private:
-    std::optional<QString> answer(const File_dialog_request& r, bool save)
-    {
-        file_requests.push_back(r);
-        save_requests.push_back(save);
-        if (file_answers.empty())
-            return std::nullopt;
-        auto a = file_answers.front();
-        file_answers.pop_front();
-        return a;
-    }
-};
 
 // What the user-interface thread's accessors were built with and sent to.
 struct Accessor_use {
@@ -218,7 +195,7 @@ protected:
     Recording_context context;
     std::unique_ptr<Sim_platform> platform;
     Scene_devices devices;
-    Recorded_dialogs dialogs;
+    Recording_dialogs dialogs;
     QTemporaryDir lock_dir;
     std::vector<Accessor_use> ui_uses;
     std::unique_ptr<Exception_report> report;

@@ -187,7 +187,7 @@ TEST(Program, builds_the_main_window_first_then_the_hidden_progress_window)
 {
     Launch_options options;
     options.simulate = true;
-    Recorded_dialogs dialogs;
+    Recording_dialogs dialogs;
     Program program(options, &dialogs);
     ASSERT_TRUE(program.ok()) << program.error().toStdString();
     EXPECT_EQ(program.main_window().objectName(), QStringLiteral("Form_main"));
@@ -202,7 +202,7 @@ TEST(Program, an_unreadable_scene_file_is_refused_with_the_reason)
     Launch_options options;
     options.simulate = true;
     options.scene_path = QStringLiteral("/nonexistent/scene.json");
-    Recorded_dialogs dialogs;
+    Recording_dialogs dialogs;
     Program program(options, &dialogs);
     EXPECT_FALSE(program.ok());
     EXPECT_TRUE(program.error().startsWith(options.scene_path));

@@ -6,6 +6,7 @@
 #include "widgets/Lamp.hpp"
 #include "app/Main_window.hpp"
 #include "support/Recording_context.hpp"
+#include "support/Recording_dialogs.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
@@ -37,23 +38,6 @@ inline void PrintTo(const QColor& colour, std::ostream* os)
 }
 
 namespace kw::test {
-
-// Records the messages and answers the file dialogs for the user.
-class Recording_dialogs final : public Dialogs {
-public:
-    void message(const QString& text) override { messages << text; }
-    bool question(const QString&) override { return false; }
-    std::optional<QString> open_file_name(const File_dialog_request&) override { return file_answer; }
-    std::optional<QString> save_file_name(const File_dialog_request& request) override
-    {
-        last_request = request;
-        return file_answer;
-    }
-
-    QStringList messages;
-    std::optional<QString> file_answer;
-    std::optional<File_dialog_request> last_request;
-};
 
 inline Detector_setup detector_with(std::uint16_t identity_value)
 {
