@@ -24,31 +24,31 @@ inline constexpr std::size_t segment_words = 32;
 inline constexpr std::size_t segment_pairs = 16; // the memory interface moves two words at a time
 inline constexpr std::uint16_t erased_word = 0xFFFF;
 
-// Field addresses.
+// Field addresses, one word each, and what the word holds.
 namespace address {
-inline constexpr std::uint16_t F3 = 0x1040;
-inline constexpr std::uint16_t A1 = 0x1042;
-inline constexpr std::uint16_t A2 = 0x1044;
-inline constexpr std::uint16_t F4 = 0x1046;
-inline constexpr std::uint16_t ANS = 0x1048;
-inline constexpr std::uint16_t ALM = 0x104A;
-inline constexpr std::uint16_t SP = 0x104C;
-inline constexpr std::uint16_t HC = 0x104E;
-inline constexpr std::uint16_t F5 = 0x1050;
-inline constexpr std::uint16_t ST = 0x1052;
-inline constexpr std::uint16_t F = 0x1000;
-inline constexpr std::uint16_t UR = 0x1002;
-inline constexpr std::uint16_t SMD = 0x1004;
-inline constexpr std::uint16_t F2 = 0x1006;
-inline constexpr std::uint16_t D = 0x1008;
-inline constexpr std::uint16_t T = 0x100A;
-inline constexpr std::uint16_t WID = 0x100C;
-inline constexpr std::uint16_t STATUS = 0x100E;
-inline constexpr std::uint16_t U0 = 0x1010;
-inline constexpr std::uint16_t URC = 0x1080;
-inline constexpr std::uint16_t CRC_B = 0x1082;
-inline constexpr std::uint16_t CRC_C = 0x105E;
-inline constexpr std::uint16_t CRC_D = 0x101E;
+inline constexpr std::uint16_t F3 = 0x1040;     // option flags 1 (F3_bit)
+inline constexpr std::uint16_t A1 = 0x1042;     // primary loop address, 0..99 in the low byte
+inline constexpr std::uint16_t A2 = 0x1044;     // secondary loop address, 0..99 in the low byte
+inline constexpr std::uint16_t F4 = 0x1046;     // option flags 2 (F4_bit)
+inline constexpr std::uint16_t ANS = 0x1048;    // ROP input voltage level for the answer ("ROP ANS")
+inline constexpr std::uint16_t ALM = 0x104A;    // ROP input voltage level for the alarm ("ROP ALM")
+inline constexpr std::uint16_t SP = 0x104C;     // smoke detection profile (smoke_profiles)
+inline constexpr std::uint16_t HC = 0x104E;     // holds back passing an alarm on while the detector shows it
+inline constexpr std::uint16_t F5 = 0x1050;     // option flags 3 and the PWM load index (F5_bit)
+inline constexpr std::uint16_t ST = 0x1052;     // scan hold counter from the last good data frame
+inline constexpr std::uint16_t F = 0x1000;      // default flags ("F1"); read and shown only
+inline constexpr std::uint16_t UR = 0x1002;     // reading at which the dirt display counts 100 %
+inline constexpr std::uint16_t SMD = 0x1004;    // SMD word; read and shown only
+inline constexpr std::uint16_t F2 = 0x1006;     // default flags 2; read and shown only
+inline constexpr std::uint16_t D = 0x1008;      // date word ("DATE"); read and shown only
+inline constexpr std::uint16_t T = 0x100A;      // time word ("TIME"); read and shown only
+inline constexpr std::uint16_t WID = 0x100C;    // part of the production identifier ("W_ID")
+inline constexpr std::uint16_t STATUS = 0x100E; // status word, the rest of the production identifier
+inline constexpr std::uint16_t U0 = 0x1010;     // reading at which the dirt display counts 0 %
+inline constexpr std::uint16_t URC = 0x1080;    // copy of UR in a segment of its own ("URc")
+inline constexpr std::uint16_t CRC_B = 0x1082;  // CRC of SEG_B
+inline constexpr std::uint16_t CRC_C = 0x105E;  // CRC of SEG_C
+inline constexpr std::uint16_t CRC_D = 0x101E;  // CRC of SEG_D
 } // namespace address
 
 // F3, option flags 1. Bits 7, 8 and 14 are "off" bits: a ticked control is a clear bit.
