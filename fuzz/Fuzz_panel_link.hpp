@@ -1,7 +1,7 @@
 #pragma once
 // A HID platform with one LNK36 module that answers every report with the next
 // reply cut from the fuzzer's input, so the tool's decoders see arbitrary reports.
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/Detector_frame.hpp"
 #include "memory/USB_protocol_crc.hpp"
 #include "memory/USB_protocol_version.hpp"

@@ -1,7 +1,7 @@
 #include "app/Automation.hpp"
 
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "app/Loop_module_screenshot.hpp"
 #include "app/Panel_screenshot.hpp"
 #include "app/Production_screenshot.hpp"

@@ -1,7 +1,7 @@
 #include "app/Loop_module_window_setup.hpp"
 
-#include "app/Main_window.hpp"
-#include "loopmodule/Tov_config.hpp"
+#include "app/TForm_main.hpp"
+#include "loopmodule/TForm_tov.hpp"
 
 namespace kw {
 

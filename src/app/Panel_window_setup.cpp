@@ -1,7 +1,7 @@
 #include "app/Panel_window_setup.hpp"
 
-#include "app/Main_window.hpp"
-#include "panel/Wel_connection.hpp"
+#include "app/TForm_main.hpp"
+#include "panel/TForm_wel.hpp"
 
 namespace kw {
 

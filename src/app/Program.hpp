@@ -1,7 +1,7 @@
 #pragma once
 #include "app/Launch_options.hpp"
-#include "app/Main_window.hpp"
-#include "app/Progress_window.hpp"
+#include "app/TForm_main.hpp"
+#include "app/TForm_progress.hpp"
 #include "widgets/Qt_dialogs.hpp"
 #include "platform/Context.hpp"
 #include "sim/Scene.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 #include "cli/Cli_options.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "hid/Hid_platform.hpp"
-#include "hid/Hid_search.hpp"
+#include "hid/HID_platform.hpp"
+#include "hid/HID_search.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "hid/Hid_platform.hpp"
-#include "hid/Hid_search.hpp"
+#include "hid/HID_platform.hpp"
+#include "hid/HID_search.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
 

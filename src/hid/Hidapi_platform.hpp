@@ -1,6 +1,6 @@
 #pragma once
 #include "hid/Dynamic_DLL_load.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 
 #include <string>
 

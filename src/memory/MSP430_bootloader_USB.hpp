@@ -1,6 +1,6 @@
 #pragma once
 #include "hid/HID_communication.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/MSP430_bootloader.hpp"
 #include "memory/MSP430_bootloader_USB_report.hpp"
 #include "memory/MSP430_bootloader_USB_texts.hpp"

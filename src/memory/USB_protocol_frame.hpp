@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/USB_protocol_version.hpp"
 
 namespace kw {

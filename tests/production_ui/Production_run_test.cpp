@@ -1,7 +1,7 @@
 // The production window opened from the main window, with the real runner thread on
 // the virtual clock: the modal window, the runner it starts and stops, a line of
 // simulated detectors programmed one after another, and the production log.
-#include "Production_window_fixture.hpp"
+#include "TForm_u0_fixture.hpp"
 
 #include "config/KRV58_flash_config.hpp"
 

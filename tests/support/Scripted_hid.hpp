@@ -2,7 +2,7 @@
 // A scripted HID platform for unit tests: devices with chosen hardware identifiers,
 // opens that fail, reads that stay pending for a number of polls, and an optional
 // responder that answers every written report, as a device's firmware would.
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 
 #include <algorithm>
 #include <array>

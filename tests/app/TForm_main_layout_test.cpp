@@ -1,10 +1,10 @@
 // The main window as built: every control under its component name with its
 // caption, items, range and start-up state; the first showing; the switches; the
 // single-instance check.
-#include "Main_window_fixture.hpp"
+#include "TForm_main_fixture.hpp"
 #include "app/Page_button.hpp"
 #include "app/Program.hpp"
-#include "app/Progress_window.hpp"
+#include "app/TForm_progress.hpp"
 
 #include <QScrollArea>
 #include <QStackedWidget>

@@ -3,7 +3,7 @@
 #include "app/Combo_box.hpp"
 #include "app/Editor_view.hpp"
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "app/Page_button.hpp"
 
 #include <QFrame>

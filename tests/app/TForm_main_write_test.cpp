@@ -1,6 +1,6 @@
 // The write command: the page shown decides what is merged into the configuration
 // read from the detector before it is written back.
-#include "Main_window_fixture.hpp"
+#include "TForm_main_fixture.hpp"
 #include "sim/Detector_factory.hpp"
 
 namespace kw::test {

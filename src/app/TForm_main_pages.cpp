@@ -3,7 +3,7 @@
 #include "app/Combo_box.hpp"
 #include "app/Dirt_bands.hpp"
 #include "app/Editor_view.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "widgets/Wrapping_buttons.hpp"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // own, with the window's controls set after them. Every device failure is one line in
 // the log; nothing here shows a message box.
 #include "memory/Panel_connection.hpp"
-#include "panel/Wel_connection.hpp"
-#include "panel/Wel_texts.hpp"
+#include "panel/TForm_wel.hpp"
+#include "panel/TForm_wel_texts.hpp"
 #include "platform/Clock.hpp"
 
 #include <QComboBox>

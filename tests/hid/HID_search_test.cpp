@@ -1,4 +1,4 @@
-#include "hid/Hid_search.hpp"
+#include "hid/HID_search.hpp"
 #include "support/Scripted_hid.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The read command: a simulated detector decoded into every page, with its
 // temperatures and dirt level, and each failure reported with its text.
-#include "Main_window_fixture.hpp"
+#include "TForm_main_fixture.hpp"
 #include "sim/Detector_factory.hpp"
 
 #include <QStackedWidget>

@@ -1,4 +1,4 @@
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 
 #include "widgets/Exception_guard.hpp"
 #include "app/Combo_box.hpp"

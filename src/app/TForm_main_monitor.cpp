@@ -1,7 +1,7 @@
 // The main window's side of the connection monitor: starting and stopping the
 // runner, the monitor-mode updates, the on-connect actions and the title refresh.
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "production_ui/Production_window_client.hpp"
 #include "platform/Clock.hpp"
 

@@ -3,7 +3,7 @@
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Wrapping_buttons.hpp"
 #include "hid/Tov_options.hpp"
-#include "loopmodule/Tov_config.hpp"
+#include "loopmodule/TForm_tov.hpp"
 
 #include <QCheckBox>
 #include <QGridLayout>

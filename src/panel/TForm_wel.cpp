@@ -1,8 +1,8 @@
-#include "panel/Wel_connection.hpp"
+#include "panel/TForm_wel.hpp"
 
 #include "widgets/Dialogs.hpp"
 #include "panel/Debug_pane.hpp"
-#include "panel/Wel_texts.hpp"
+#include "panel/TForm_wel_texts.hpp"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/Progress_window.hpp"
+#include "app/TForm_progress.hpp"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,10 +2,10 @@
 // clock: the five commands with their log lines, the check list and its menu, the
 // option byte, and the failures on either side of the dongle.
 #include "app/Loop_module_window_setup.hpp"
-#include "loopmodule/Tov_config.hpp"
+#include "loopmodule/TForm_tov.hpp"
 #include "hid/Tov_options.hpp"
 
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "support/Recording_dialogs.hpp"
 #include "platform/Clock.hpp"

@@ -1,4 +1,4 @@
-#include "loopmodule/Tov_config.hpp"
+#include "loopmodule/TForm_tov.hpp"
 
 #include "hid/Loop_module_command.hpp"
 #include "hid/Tov_options.hpp"

@@ -1,7 +1,7 @@
 // Saving the advanced page to a .cfg file and loading one into it.
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "config/Cfg_file.hpp"
 
 #include <QFileInfo>

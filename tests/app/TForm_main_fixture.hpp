@@ -7,7 +7,7 @@
 #include "widgets/Dialogs.hpp"
 #include "app/Exception_report.hpp"
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "support/Recording_context.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"

@@ -3,7 +3,7 @@
 // The exchange itself is the detector session kestrel runs too; the window lets
 // events run between its steps and shows its failures in message boxes.
 #include "widgets/Dialogs.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "panel/Panel_access_provider.hpp"
 #include "widgets/Widget_progress.hpp"
 #include "config/Detector_session.hpp"

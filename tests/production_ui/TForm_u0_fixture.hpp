@@ -4,7 +4,7 @@
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "support/Recording_context.hpp"
 #include "support/Recording_dialogs.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"

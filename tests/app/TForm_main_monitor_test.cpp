@@ -1,6 +1,6 @@
 // The connection monitor on the main window: blinking lamps, the on-connect actions
 // when a detector is plugged in, and the buttons that stop and restart it.
-#include "Main_window_fixture.hpp"
+#include "TForm_main_fixture.hpp"
 #include "panel/Panel_access_provider.hpp"
 #include "sim/direct/Sim_direct_bootloader.hpp"
 

@@ -1,6 +1,6 @@
 // Configuration files from the advanced page: save and load through the dialogs,
 // the "modified" mark in the caption, and files that cannot be read or written.
-#include "Main_window_fixture.hpp"
+#include "TForm_main_fixture.hpp"
 
 #include <QFile>
 #include <QStandardPaths>

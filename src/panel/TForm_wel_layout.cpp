@@ -2,7 +2,7 @@
 // left, the strip that shows or hides the debug pane, and the debug pane.
 #include "widgets/Exception_guard.hpp"
 #include "panel/Debug_pane.hpp"
-#include "panel/Wel_connection.hpp"
+#include "panel/TForm_wel.hpp"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 // The production window pass by pass: the lamps, edits and labels each update shows,
 // with the runner's updates run on this thread between single control cycles.
-#include "Production_window_fixture.hpp"
+#include "TForm_u0_fixture.hpp"
 
 #include "config/KRV58_flash_config.hpp"
 
