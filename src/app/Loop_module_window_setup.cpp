@@ -5,7 +5,7 @@
 
 namespace kw {
 
-std::unique_ptr<TForm_tov> make_loop_module_window(TForm_main& main, Hid_platform& platform, Clock& clock,
+std::unique_ptr<TForm_tov> make_loop_module_window(TForm_main& main, HID_platform& platform, Clock& clock,
                                                    Context& context)
 {
     auto window = std::make_unique<TForm_tov>(platform, clock, context, &main);

@@ -5,7 +5,7 @@
 
 namespace kw {
 
-std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, Hid_platform& platform, Clock& clock,
+std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, HID_platform& platform, Clock& clock,
                                              Context& context, Dialogs& dialogs)
 {
     Panel_window_services services{

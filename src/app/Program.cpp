@@ -67,7 +67,7 @@ bool Program::make_platform(const Launch_options& options)
 
 void Program::make_windows(const Launch_options&)
 {
-    Hid_platform& platform = *platform_;
+    HID_platform& platform = *platform_;
     Clock& clock = *clock_;
     Context& context = context_;
     Main_window_services services{

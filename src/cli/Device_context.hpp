@@ -24,7 +24,7 @@ public:
     Device_context(const Device_context&) = delete;
     Device_context& operator=(const Device_context&) = delete;
 
-    Hid_platform& platform() { return *platform_; }
+    HID_platform& platform() { return *platform_; }
     Clock& clock() { return *clock_; }
     Context& context() { return context_; }
     bool simulated() const { return sim_ != nullptr; }
@@ -35,11 +35,11 @@ private:
     Context& context_;
     std::unique_ptr<Clock> clock_;
     Sim_platform* sim_ = nullptr; // the platform below, when simulated
-    std::unique_ptr<Hid_platform> platform_;
+    std::unique_ptr<HID_platform> platform_;
     std::unique_ptr<Scene_devices> devices_;
 };
 
 // The HID platform for the real devices (hidapi, loaded at run time).
-std::unique_ptr<Hid_platform> make_real_platform(Console& console);
+std::unique_ptr<HID_platform> make_real_platform(Console& console);
 
 } // namespace kw::cli

@@ -12,26 +12,26 @@ std::string hid_upper(std::string text)
     return text;
 }
 
-Hid_search::Hid_search(Trace trace) : trace_(std::move(trace)) {}
+HID_search::HID_search(Trace trace) : trace_(std::move(trace)) {}
 
-Hid_search::~Hid_search()
+HID_search::~HID_search()
 {
     close_handles();
 }
 
-void Hid_search::trace(const std::string& line) const
+void HID_search::trace(const std::string& line) const
 {
     if (trace_)
         trace_(line);
 }
 
-void Hid_search::close_handles()
+void HID_search::close_handles()
 {
     write_handle_.reset();
     read_handle_.reset();
 }
 
-bool Hid_search::find(Hid_session& session, std::string identifier)
+bool HID_search::find(HID_session& session, std::string identifier)
 {
     // Searching again replaces the device: the handles of the last search must not leak.
     close_handles();
@@ -53,7 +53,7 @@ bool Hid_search::find(Hid_session& session, std::string identifier)
     return true;
 }
 
-bool Hid_search::table_load(Hid_session& session)
+bool HID_search::table_load(HID_session& session)
 {
     table_destroy();
     trace("HID device table load...");
@@ -67,14 +67,14 @@ bool Hid_search::table_load(Hid_session& session)
     return true;
 }
 
-void Hid_search::table_destroy()
+void HID_search::table_destroy()
 {
     trace("HID device table destroy");
     table_.clear();
     table_valid_ = false;
 }
 
-bool Hid_search::interface_data()
+bool HID_search::interface_data()
 {
     trace("HID device interface data structure...");
     if (!table_valid_) {
@@ -89,7 +89,7 @@ bool Hid_search::interface_data()
     return true;
 }
 
-bool Hid_search::read_device_ID()
+bool HID_search::read_device_ID()
 {
     trace("HID device reading device ID...");
     if (!table_valid_ || interface_index_ >= table_.size()) {
@@ -102,7 +102,7 @@ bool Hid_search::read_device_ID()
     return true;
 }
 
-bool Hid_search::load_detail_interface()
+bool HID_search::load_detail_interface()
 {
     trace("HID device loading detail interface...");
     if (!table_valid_ || interface_index_ >= table_.size()) {
@@ -114,7 +114,7 @@ bool Hid_search::load_detail_interface()
     return true;
 }
 
-bool Hid_search::open(Hid_session& session, Open_texts texts)
+bool HID_search::open(HID_session& session, Open_texts texts)
 {
     if (!load_detail_interface())
         return false;

@@ -10,18 +10,18 @@
 namespace kw {
 
 // The enumeration, match and open steps that the dongle link (HID_device) and the
-// panel module link (HID_device_LNK) share. Each link owns one Hid_search, hands it
+// panel module link (HID_device_LNK) share. Each link owns one HID_search, hands it
 // its session and its own trace hook, and keeps the two handles it opens.
 //
-//   Hid_search s(trace);
+//   HID_search s(trace);
 //   if (!s.find(session, "VID_ABCD&PID_BBBB")) ...   // table load, walk, upper-cased substring match
-//   if (!s.open(session, Hid_search::Open_texts::non_blocking)) ...   // both handles
+//   if (!s.open(session, HID_search::Open_texts::non_blocking)) ...   // both handles
 //   s.write_handle()->write(...); s.read_handle()->read(...);
 //
 // Every step hands its lines to the trace hook ("HID device table load...", "OK", ...).
 // A repeated find() closes the handles of the previous search first; destroying the
 // object closes them too.
-class Hid_search {
+class HID_search {
 public:
     using Trace = std::function<void(const std::string&)>;
 
@@ -29,22 +29,22 @@ public:
     // (plain) or "HID device creating NB write handle..."/"NB OK" (non_blocking).
     enum class Open_texts { plain, non_blocking };
 
-    explicit Hid_search(Trace trace);
-    ~Hid_search();
-    Hid_search(const Hid_search&) = delete;
-    Hid_search& operator=(const Hid_search&) = delete;
+    explicit HID_search(Trace trace);
+    ~HID_search();
+    HID_search(const HID_search&) = delete;
+    HID_search& operator=(const HID_search&) = delete;
 
     // Closes earlier handles, loads the table and walks it until a hardware identifier
     // contains the upper-cased identifier. True on a match: device_ID() and
     // interface_index() then describe the matching interface.
-    bool find(Hid_session& session, std::string identifier);
+    bool find(HID_session& session, std::string identifier);
     // Opens the matched interface twice (write handle, read handle). Both opens are
     // always attempted; true only when both succeeded. On failure the trace gets a line
     // saying the device was found but could not be opened, with the system error.
-    bool open(Hid_session& session, Open_texts texts);
+    bool open(HID_session& session, Open_texts texts);
 
     // The single steps, each traced; find() and open() are made of them.
-    bool table_load(Hid_session& session);
+    bool table_load(HID_session& session);
     void table_destroy();
     bool interface_data();
     bool read_device_ID();
@@ -52,8 +52,8 @@ public:
 
     void close_handles();
 
-    Hid_handle* write_handle() const { return write_handle_.get(); }
-    Hid_handle* read_handle() const { return read_handle_.get(); }
+    HID_handle* write_handle() const { return write_handle_.get(); }
+    HID_handle* read_handle() const { return read_handle_.get(); }
     const std::string& device_ID() const { return device_ID_; }
     std::uint32_t interface_index() const { return interface_index_; }
     // Path of the matched interface; empty before a match and after the handles open.
@@ -66,13 +66,13 @@ private:
 
     Trace trace_;
     bool table_valid_ = false;
-    std::vector<Hid_device_info> table_;
+    std::vector<HID_device_info> table_;
     std::uint32_t interface_index_ = 0;
     std::string device_ID_;
     std::string detail_path_;
     std::string open_error_;
-    std::unique_ptr<Hid_handle> write_handle_;
-    std::unique_ptr<Hid_handle> read_handle_;
+    std::unique_ptr<HID_handle> write_handle_;
+    std::unique_ptr<HID_handle> read_handle_;
 };
 
 // Upper-cases ASCII letters; the match of identifiers is done on upper-cased text.

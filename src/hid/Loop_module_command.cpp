@@ -35,7 +35,7 @@ bool request(PIC16F1455_bootloader& dongle, Loop_command command, Loop_outcome& 
 
 } // namespace
 
-Loop_outcome run_loop_command(Hid_platform& platform, Clock& clock, Context& context, Loop_command command,
+Loop_outcome run_loop_command(HID_platform& platform, Clock& clock, Context& context, Loop_command command,
                               const Loop_flags& flags, std::uint16_t options,
                               const std::function<void(const std::string&)>& log)
 {

@@ -11,7 +11,7 @@ namespace kw {
 
 class Clock;
 class Context;
-class Hid_platform;
+class HID_platform;
 
 enum class Loop_command { read_present, read_in_system, write_in_system, read_options, write_options };
 
@@ -30,7 +30,7 @@ struct Loop_outcome {
 // lines: its start line ("Odczyt adresów obecnych..."), then the side that failed or
 // "OK". A write sends `flags` (the in-system table) or `options` (the option word,
 // its high byte cleared).
-Loop_outcome run_loop_command(Hid_platform& platform, Clock& clock, Context& context, Loop_command command,
+Loop_outcome run_loop_command(HID_platform& platform, Clock& clock, Context& context, Loop_command command,
                               const Loop_flags& flags, std::uint16_t options,
                               const std::function<void(const std::string&)>& log);
 

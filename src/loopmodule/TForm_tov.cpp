@@ -12,7 +12,7 @@
 
 namespace kw {
 
-TForm_tov::TForm_tov(Hid_platform& platform, Clock& clock, Context& context, QWidget* parent)
+TForm_tov::TForm_tov(HID_platform& platform, Clock& clock, Context& context, QWidget* parent)
     : QDialog(parent), platform_(platform), clock_(clock), context_(context)
 {
     build();

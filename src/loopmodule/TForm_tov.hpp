@@ -24,7 +24,7 @@ namespace kw {
 
 class Clock;
 class Context;
-class Hid_platform;
+class HID_platform;
 struct Tov_options;
 
 // The loop-module window ("TOV"): the module's in-system and present address tables
@@ -43,7 +43,7 @@ public:
 
     using Flags = Loop_flags;
 
-    TForm_tov(Hid_platform& platform, Clock& clock, Context& context, QWidget* parent = nullptr);
+    TForm_tov(HID_platform& platform, Clock& clock, Context& context, QWidget* parent = nullptr);
     ~TForm_tov() override;
 
     // Selection menu (PopupMenu_adr) and the list.
@@ -84,7 +84,7 @@ private:
     void set_checked_where_selected(bool checked);
     void show_options(const Tov_options& options);
 
-    Hid_platform& platform_;
+    HID_platform& platform_;
     Clock& clock_;
     Context& context_;
     bool setting_checks_ = false; // checks set by the program, not by a click

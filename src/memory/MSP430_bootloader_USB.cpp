@@ -31,7 +31,7 @@ std::string argument_text(Operation op, std::int64_t argument)
 
 } // namespace
 
-MSP430_bootloader_USB::MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, Context& context,
+MSP430_bootloader_USB::MSP430_bootloader_USB(HID_platform& platform, Clock& clock, Context& context,
                                              int cmpl_setting)
     : platform_(platform), clock_(clock), context_(context)
 {

@@ -23,12 +23,12 @@ class Clock;
 class Context;
 class Debug_pane;
 class Dialogs;
-class Hid_platform;
+class HID_platform;
 
 // What the panel window works with: the devices, the clock every wait goes through,
 // the dialogs, and the main window's side of the panel road.
 struct Panel_window_services {
-    Hid_platform& platform;
+    HID_platform& platform;
     Clock& clock;
     Context& context;
     Dialogs& dialogs;

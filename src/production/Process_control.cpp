@@ -19,7 +19,7 @@ constexpr std::uint16_t sp_replacing_zero = krv58::SP_default;
 
 } // namespace
 
-Process_control::Process_control(bool production_mode, Hid_platform& platform, Clock& clock, Context& context)
+Process_control::Process_control(bool production_mode, HID_platform& platform, Clock& clock, Context& context)
     : Process_control(production_mode,
                       [&platform, &clock, &context](std::int32_t cmpl) {
                           return std::unique_ptr<MSP430_bootloader>(

@@ -14,7 +14,7 @@ namespace {
 
 using test::Payload;
 
-TEST(Hid_device_lnk_tags, cut_at_the_next_ampersand)
+TEST(HID_device_LNK_tags, cut_at_the_next_ampersand)
 {
     struct Case {
         const char* id;
@@ -36,14 +36,14 @@ TEST(Hid_device_lnk_tags, cut_at_the_next_ampersand)
     }
 }
 
-class Hid_device_lnk_test : public ::testing::Test {
+class HID_device_LNK_test : public ::testing::Test {
 protected:
     test::Scripted_platform platform;
     Virtual_clock clock;
     test::Recording_context context;
 };
 
-TEST_F(Hid_device_lnk_test, finds_the_first_module_and_reads_its_identity)
+TEST_F(HID_device_LNK_test, finds_the_first_module_and_reads_its_identity)
 {
     platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
     auto first = platform.add("hid\\vid_abcd&pid_0003&rev_02a1"); // lower case still matches
@@ -72,7 +72,7 @@ TEST_F(Hid_device_lnk_test, finds_the_first_module_and_reads_its_identity)
     EXPECT_EQ(clock.wait_count(), 0u) << "the search does not wait";
 }
 
-TEST_F(Hid_device_lnk_test, module_without_revision_part_has_empty_rev)
+TEST_F(HID_device_LNK_test, module_without_revision_part_has_empty_rev)
 {
     platform.add("HID\\VID_ABCD&PID_0003");
     HID_device_LNK link(platform, clock, context);
@@ -81,7 +81,7 @@ TEST_F(Hid_device_lnk_test, module_without_revision_part_has_empty_rev)
     EXPECT_EQ(link.REV(), "");
 }
 
-TEST_F(Hid_device_lnk_test, no_module_is_not_found)
+TEST_F(HID_device_LNK_test, no_module_is_not_found)
 {
     platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
     context.clear();
@@ -96,7 +96,7 @@ TEST_F(Hid_device_lnk_test, no_module_is_not_found)
     EXPECT_FALSE(without_library.found());
 }
 
-TEST_F(Hid_device_lnk_test, module_that_cannot_be_opened_is_found_but_fails_and_keeps_old_identity)
+TEST_F(HID_device_LNK_test, module_that_cannot_be_opened_is_found_but_fails_and_keeps_old_identity)
 {
     auto d = platform.add("HID\\VID_ABCD&PID_0003&REV_0100");
     HID_device_LNK link(platform, clock, context);
@@ -109,7 +109,7 @@ TEST_F(Hid_device_lnk_test, module_that_cannot_be_opened_is_found_but_fails_and_
     EXPECT_EQ(d->live_handles, 0) << "the earlier handles were closed by the new search";
 }
 
-TEST_F(Hid_device_lnk_test, destroying_the_link_closes_its_handles)
+TEST_F(HID_device_LNK_test, destroying_the_link_closes_its_handles)
 {
     auto d = platform.add("HID\\VID_ABCD&PID_0003&REV_0100");
     {
@@ -121,7 +121,7 @@ TEST_F(Hid_device_lnk_test, destroying_the_link_closes_its_handles)
     EXPECT_EQ(platform.live_sessions, 0);
 }
 
-class Hid_device_lnk_exchange : public Hid_device_lnk_test {
+class HID_device_LNK_exchange : public HID_device_LNK_test {
 protected:
     void SetUp() override
     {
@@ -138,7 +138,7 @@ protected:
     Payload destination{};
 };
 
-TEST_F(Hid_device_lnk_exchange, writes_65_bytes_and_reads_the_reply_at_the_cost_of_three_polls)
+TEST_F(HID_device_LNK_exchange, writes_65_bytes_and_reads_the_reply_at_the_cost_of_three_polls)
 {
     Payload reply{};
     reply[0] = 0x10;
@@ -157,7 +157,7 @@ TEST_F(Hid_device_lnk_exchange, writes_65_bytes_and_reads_the_reply_at_the_cost_
     EXPECT_TRUE(context.contains("[HID] HID device finished receiving, counter = 1"));
 }
 
-TEST_F(Hid_device_lnk_exchange, slow_reply_costs_one_poll_per_pending_read)
+TEST_F(HID_device_LNK_exchange, slow_reply_costs_one_poll_per_pending_read)
 {
     Payload reply{};
     reply[0] = 0x42;
@@ -167,7 +167,7 @@ TEST_F(Hid_device_lnk_exchange, slow_reply_costs_one_poll_per_pending_read)
     EXPECT_EQ(clock.total_wait_ms(), 1u + 1u + 1235u);
 }
 
-TEST_F(Hid_device_lnk_exchange, reply_that_never_comes_gives_zeros_after_5000_polls)
+TEST_F(HID_device_LNK_exchange, reply_that_never_comes_gives_zeros_after_5000_polls)
 {
     EXPECT_FALSE(link.send_receive(request.data(), destination.data(), false));
     EXPECT_EQ(destination, Payload{});
@@ -175,7 +175,7 @@ TEST_F(Hid_device_lnk_exchange, reply_that_never_comes_gives_zeros_after_5000_po
     EXPECT_EQ(clock.total_wait_ms(), 1u + 1u + 5000u);
 }
 
-TEST_F(Hid_device_lnk_exchange, failed_write_reads_nothing_and_leaves_the_destination)
+TEST_F(HID_device_LNK_exchange, failed_write_reads_nothing_and_leaves_the_destination)
 {
     device->write_fails = true;
     device->answer(Payload{});
@@ -184,7 +184,7 @@ TEST_F(Hid_device_lnk_exchange, failed_write_reads_nothing_and_leaves_the_destin
     EXPECT_EQ(destination[0], 0xEE);
 }
 
-TEST_F(Hid_device_lnk_exchange, read_error_is_a_failure_with_zeros)
+TEST_F(HID_device_LNK_exchange, read_error_is_a_failure_with_zeros)
 {
     device->fail_next_read(3);
     EXPECT_FALSE(link.send_receive(request.data(), destination.data(), false));
@@ -192,7 +192,7 @@ TEST_F(Hid_device_lnk_exchange, read_error_is_a_failure_with_zeros)
     EXPECT_EQ(device->read_attempts, 4);
 }
 
-TEST_F(Hid_device_lnk_exchange, unopened_link_exchanges_nothing)
+TEST_F(HID_device_LNK_exchange, unopened_link_exchanges_nothing)
 {
     HID_device_LNK fresh(platform, clock, context);
     EXPECT_FALSE(fresh.send_receive(request.data(), destination.data(), false));

@@ -11,8 +11,8 @@ using test::Scripted_platform;
 struct Search : ::testing::Test {
     Scripted_platform platform;
     std::vector<std::string> lines;
-    Hid_search search{[this](const std::string& l) { lines.push_back(l); }};
-    std::unique_ptr<Hid_session> session;
+    HID_search search{[this](const std::string& l) { lines.push_back(l); }};
+    std::unique_ptr<HID_session> session;
 
     void SetUp() override { session = platform.open_session(); }
 };
@@ -49,7 +49,7 @@ TEST_F(Search, TracesEveryStep)
     platform.add("HID\\VID_1234&PID_0001&REV_0001", "/dev/hidraw7");
     platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100", "/dev/hidraw9");
     ASSERT_TRUE(search.find(*session, "vid_abcd&pid_bbbb"));
-    ASSERT_TRUE(search.open(*session, Hid_search::Open_texts::non_blocking));
+    ASSERT_TRUE(search.open(*session, HID_search::Open_texts::non_blocking));
     const std::vector<std::string> expected = {
         "HID device table destroy", "HID device table load...", "OK", "HID device searching...",
         "Interface index: 0", "HID device interface data structure...", "OK",
@@ -81,7 +81,7 @@ TEST_F(Search, MissingLibraryFailsTheTableLoad)
     platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
     EXPECT_FALSE(search.find(*session, "VID_ABCD&PID_BBBB"));
     EXPECT_EQ(lines.back(), "Error");
-    EXPECT_FALSE(search.open(*session, Hid_search::Open_texts::plain));
+    EXPECT_FALSE(search.open(*session, HID_search::Open_texts::plain));
     EXPECT_EQ(search.write_handle(), nullptr);
 }
 
@@ -90,7 +90,7 @@ TEST_F(Search, DeviceThatCannotBeOpenedSaysWhy)
     auto d = platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100", "/dev/hidraw3");
     d->open_error = "Permission denied";
     ASSERT_TRUE(search.find(*session, "VID_ABCD&PID_BBBB"));
-    EXPECT_FALSE(search.open(*session, Hid_search::Open_texts::plain));
+    EXPECT_FALSE(search.open(*session, HID_search::Open_texts::plain));
     EXPECT_EQ(lines.back(), "HID device found but could not be opened: /dev/hidraw3: Permission denied");
     // Both opens are attempted, with the plain texts.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Error"), 2);
@@ -102,13 +102,13 @@ TEST_F(Search, RepeatedSearchAndDestructionCloseTheHandles)
 {
     auto d = platform.add("HID\\VID_ABCD&PID_BBBB&REV_0100");
     {
-        Hid_search s(nullptr);
+        HID_search s(nullptr);
         ASSERT_TRUE(s.find(*session, "PID_BBBB"));
-        ASSERT_TRUE(s.open(*session, Hid_search::Open_texts::plain));
+        ASSERT_TRUE(s.open(*session, HID_search::Open_texts::plain));
         EXPECT_EQ(d->live_handles, 2);
         ASSERT_TRUE(s.find(*session, "PID_BBBB"));
         EXPECT_EQ(d->live_handles, 0);
-        ASSERT_TRUE(s.open(*session, Hid_search::Open_texts::plain));
+        ASSERT_TRUE(s.open(*session, HID_search::Open_texts::plain));
         EXPECT_EQ(d->live_handles, 2);
     }
     EXPECT_EQ(d->live_handles, 0);

@@ -34,9 +34,9 @@ struct Frame_case {
     std::vector<std::uint8_t> expected; // the rest of the 64 bytes must be zero
 };
 
-class Usb_request_frames : public ::testing::TestWithParam<Frame_case> {};
+class USB_request_frames : public ::testing::TestWithParam<Frame_case> {};
 
-TEST_P(Usb_request_frames, are_written_byte_for_byte)
+TEST_P(USB_request_frames, are_written_byte_for_byte)
 {
     test::Scripted_panel panel;
     Virtual_clock clock;
@@ -85,10 +85,10 @@ const Frame_case frame_cases[] = {
     {"v5_mode", [](USB_protocol& p) { p.send_v5_comm_mode(); }, {0xF5, 0x00}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Panel, Usb_request_frames, ::testing::ValuesIn(frame_cases),
+INSTANTIATE_TEST_SUITE_P(Panel, USB_request_frames, ::testing::ValuesIn(frame_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Usb_request_frames_short_text, leaves_missing_data_zero)
+TEST(USB_request_frames_short_text, leaves_missing_data_zero)
 {
     test::Scripted_panel panel;
     Virtual_clock clock;

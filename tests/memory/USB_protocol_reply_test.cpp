@@ -16,7 +16,7 @@ namespace {
 using test::frame_of;
 using test::Payload;
 
-class Usb_protocol_replies : public ::testing::Test {
+class USB_protocol_replies : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -59,7 +59,7 @@ struct Letter_reply_case {
     bool expected;
 };
 
-class Letter_replies : public Usb_protocol_replies, public ::testing::WithParamInterface<Letter_reply_case> {};
+class Letter_replies : public USB_protocol_replies, public ::testing::WithParamInterface<Letter_reply_case> {};
 
 TEST_P(Letter_replies, are_accepted_only_when_well_formed_and_matching)
 {
@@ -87,14 +87,14 @@ const Letter_reply_case letter_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Panel, Letter_replies, ::testing::ValuesIn(letter_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Usb_protocol_replies, missing_reply_polls_five_thousand_times)
+TEST_F(USB_protocol_replies, missing_reply_polls_five_thousand_times)
 {
     reply_with(std::nullopt);
     EXPECT_FALSE(protocol.scan_lock(250));
     EXPECT_EQ(panel.device->read_attempts, 5000);
 }
 
-TEST_F(Usb_protocol_replies, nothing_is_sent_without_a_found_module)
+TEST_F(USB_protocol_replies, nothing_is_sent_without_a_found_module)
 {
     test::Scripted_platform empty;
     USB_protocol lonely(Protocol_version::parse("5.8"), nullptr, empty, clock, context);
@@ -104,7 +104,7 @@ TEST_F(Usb_protocol_replies, nothing_is_sent_without_a_found_module)
     EXPECT_EQ(clock.wait_count(), 0u);
 }
 
-TEST_F(Usb_protocol_replies, failed_write_makes_no_read)
+TEST_F(USB_protocol_replies, failed_write_makes_no_read)
 {
     panel.device->write_fails = true;
     reply_with(good_q);
@@ -112,7 +112,7 @@ TEST_F(Usb_protocol_replies, failed_write_makes_no_read)
     EXPECT_EQ(panel.device->read_attempts, 0);
 }
 
-TEST_F(Usb_protocol_replies, fetch_copies_the_detector_reply_or_leaves_zeros)
+TEST_F(USB_protocol_replies, fetch_copies_the_detector_reply_or_leaves_zeros)
 {
     const std::vector<std::uint8_t> detector = {0x05, 0xBB, 0x00, 0x10, 0x34, 0x12, 0x78, 0x56, 0x99};
     reply_with(frame_of('s', detector));
@@ -129,7 +129,7 @@ TEST_F(Usb_protocol_replies, fetch_copies_the_detector_reply_or_leaves_zeros)
     }
 }
 
-TEST_F(Usb_protocol_replies, scan_result_unpacks_the_bitmap_least_significant_bit_first)
+TEST_F(USB_protocol_replies, scan_result_unpacks_the_bitmap_least_significant_bit_first)
 {
     std::vector<std::uint8_t> bitmap(13, 0);
     bitmap[0] = 0x01;  // address 0
@@ -151,7 +151,7 @@ TEST_F(Usb_protocol_replies, scan_result_unpacks_the_bitmap_least_significant_bi
         EXPECT_EQ(present[a], a == 1 || a == 5 || a == 16 || a == 99) << a;
 }
 
-TEST_F(Usb_protocol_replies, scan_result_too_short_for_the_bitmap_is_refused)
+TEST_F(USB_protocol_replies, scan_result_too_short_for_the_bitmap_is_refused)
 {
     reply_with(frame_of('t', std::vector<std::uint8_t>(12, 0xFF)));
     Loop_presence present{};
@@ -167,7 +167,7 @@ struct Code_reply_case {
     const char* reply_text;  // nullptr: left as it was
 };
 
-class Code_replies : public Usb_protocol_replies, public ::testing::WithParamInterface<Code_reply_case> {};
+class Code_replies : public USB_protocol_replies, public ::testing::WithParamInterface<Code_reply_case> {};
 
 TEST_P(Code_replies, set_the_out_values_and_the_result)
 {
@@ -199,7 +199,7 @@ const Code_reply_case code_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Panel, Code_replies, ::testing::ValuesIn(code_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Usb_protocol_replies, v5_mode_wants_0xF5_back)
+TEST_F(USB_protocol_replies, v5_mode_wants_0xF5_back)
 {
     reply_with(test::payload_of({0xF5}));
     EXPECT_TRUE(protocol.send_v5_comm_mode());
@@ -209,7 +209,7 @@ TEST_F(Usb_protocol_replies, v5_mode_wants_0xF5_back)
     EXPECT_FALSE(protocol.send_v5_comm_mode());
 }
 
-TEST_F(Usb_protocol_replies, identity_texts_come_from_the_module_link)
+TEST_F(USB_protocol_replies, identity_texts_come_from_the_module_link)
 {
     EXPECT_EQ(protocol.vid_text(), "ABCD");
     EXPECT_EQ(protocol.pid_text(), "0003");
@@ -218,7 +218,7 @@ TEST_F(Usb_protocol_replies, identity_texts_come_from_the_module_link)
     EXPECT_EQ(protocol.product_text(), "LNK36 USB");
 }
 
-TEST_F(Usb_protocol_replies, reopening_replaces_the_link_and_closes_the_old_handles)
+TEST_F(USB_protocol_replies, reopening_replaces_the_link_and_closes_the_old_handles)
 {
     EXPECT_EQ(panel.device->live_handles, 2);
     ASSERT_TRUE(protocol.open_module());
