@@ -3,6 +3,7 @@
 // that record their texts and answer for the user.
 #include "support/Qt_messages.hpp"
 #include "support/Recording_dialogs.hpp"
+#include "support/Scenes.hpp"
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
 #include "app/Exception_report.hpp"
@@ -124,13 +125,7 @@ protected:
         EXPECT_TRUE(qt_warnings().isEmpty()) << qt_warnings().join('\n').toStdString();
     }
 
-    static Scene healthy_scene(Detector_setup detector = {})
-    {
-        Scene scene;
-        scene.dongle = Scene_dongle{};
-        scene.dongle->detector = detector;
-        return scene;
-    }
+    static Scene healthy_scene(Detector_setup detector = {}) { return default_scene_with_detector(detector); }
 
     // Builds the window over the scene; shown unless told otherwise (showing starts the monitor).
     void open(const Scene& scene = healthy_scene(), QStringList arguments = {}, bool show = true)

@@ -10,6 +10,7 @@
 #include "support/Recording_dialogs.hpp"
 #include "platform/Clock.hpp"
 #include "sim/Scene.hpp"
+#include "support/Scenes.hpp"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,14 +51,13 @@ protected:
     static Scene scene_with(std::initializer_list<int> in_system, std::initializer_list<int> present,
                             std::uint16_t options)
     {
-        Scene scene;
-        scene.dongle = Scene_dongle{};
-        Loop_module_setup module;
-        module.in_system = addresses(in_system);
-        module.present = addresses(present);
-        module.options = options;
-        scene.dongle->loop_module = module;
-        return scene;
+        return test::default_scene_with([&](Scene& scene) {
+            Loop_module_setup module;
+            module.in_system = addresses(in_system);
+            module.present = addresses(present);
+            module.options = options;
+            scene.dongle->loop_module = module;
+        });
     }
 
     void make(const Scene& scene)

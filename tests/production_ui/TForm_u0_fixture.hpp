@@ -7,6 +7,7 @@
 #include "app/TForm_main.hpp"
 #include "support/Recording_context.hpp"
 #include "support/Recording_dialogs.hpp"
+#include "support/Scenes.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
@@ -102,9 +103,7 @@ protected:
 
     void build_scene_with(const Scene_dongle& dongle, const QStringList& arguments = {})
     {
-        Scene scene;
-        scene.dongle = dongle;
-        devices = build_scene(scene, platform);
+        devices = build_scene(default_scene_with([&](Scene& scene) { scene.dongle = dongle; }), platform);
         make_windows(arguments);
     }
     void build_one(const Detector_setup& setup = detector_with(0x1234))
