@@ -1,7 +1,7 @@
 #pragma once
 // A HID platform with one LNK36 module that answers every report with the next
 // reply cut from the fuzzer's input, so the tool's decoders see arbitrary reports.
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/Detector_frame.hpp"
 #include "memory/USB_protocol_crc.hpp"
 #include "memory/USB_protocol_version.hpp"
@@ -67,13 +67,13 @@ private:
     std::size_t offset_ = 0;
 };
 
-class Reply_handle final : public Hid_handle {
+class Reply_handle final : public HID_handle {
 public:
     explicit Reply_handle(Reply_source& source) : source_(source) {}
     bool write(const std::uint8_t*, std::size_t) override { return true; }
-    Hid_read_result read(std::uint8_t* dest, std::size_t) override
+    HID_read_result read(std::uint8_t* dest, std::size_t) override
     {
-        return source_.next(dest) ? Hid_read_result::data : Hid_read_result::error;
+        return source_.next(dest) ? HID_read_result::data : HID_read_result::error;
     }
     std::optional<std::string> manufacturer_string() override { return "Fuzz"; }
     std::optional<std::string> product_string() override { return "LNK36"; }
@@ -82,15 +82,15 @@ private:
     Reply_source& source_;
 };
 
-class Reply_session final : public Hid_session {
+class Reply_session final : public HID_session {
 public:
     explicit Reply_session(Reply_source& source) : source_(source) {}
     bool loaded() const override { return true; }
-    std::vector<Hid_device_info> enumerate() override
+    std::vector<HID_device_info> enumerate() override
     {
         return {{"fuzz:0", "HID\\VID_ABCD&PID_0003&REV_0100", "Fuzz", "LNK36"}};
     }
-    std::unique_ptr<Hid_handle> open(const std::string&, std::string&) override
+    std::unique_ptr<HID_handle> open(const std::string&, std::string&) override
     {
         return std::make_unique<Reply_handle>(source_);
     }
@@ -99,10 +99,10 @@ private:
     Reply_source& source_;
 };
 
-class Reply_platform final : public Hid_platform {
+class Reply_platform final : public HID_platform {
 public:
     explicit Reply_platform(Reply_source& source) : source_(source) {}
-    std::unique_ptr<Hid_session> open_session() override { return std::make_unique<Reply_session>(source_); }
+    std::unique_ptr<HID_session> open_session() override { return std::make_unique<Reply_session>(source_); }
 
 private:
     Reply_source& source_;

@@ -10,7 +10,7 @@ namespace {
 
 // What a successful letter operation must have seen: a frame inside the report with
 // the right CRC-16 and the request's letter.
-void require_good_frame(const kw::Usb_report& reply, std::uint8_t letter, std::size_t data_needed)
+void require_good_frame(const kw::USB_report& reply, std::uint8_t letter, std::size_t data_needed)
 {
     const std::size_t l = reply[2];
     if (l + 5 > reply.size() || l < 1 + data_needed || reply[3] != letter)

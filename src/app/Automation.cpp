@@ -3,12 +3,12 @@
 #include "app/Automation_layout.hpp"
 #include "app/Automation_more_pictures.hpp"
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "app/Loop_module_screenshot.hpp"
 #include "app/Panel_screenshot.hpp"
 #include "app/Production_screenshot.hpp"
-#include "loopmodule/Tov_config.hpp"
-#include "panel/Wel_connection.hpp"
+#include "loopmodule/TForm_tov.hpp"
+#include "panel/TForm_wel.hpp"
 #include "production_ui/TForm_u0.hpp"
 
 #include <QApplication>

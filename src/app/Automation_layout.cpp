@@ -1,7 +1,7 @@
 #include "app/Automation_layout.hpp"
 
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "app/Text_fit.hpp"
 
 #include <QSize>

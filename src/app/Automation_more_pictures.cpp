@@ -2,9 +2,9 @@
 
 #include "app/Automation_layout.hpp"
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "widgets/Qt_dialogs.hpp"
-#include "panel/Wel_connection.hpp"
+#include "panel/TForm_wel.hpp"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/Loop_module_screenshot.hpp"
 
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
-#include "loopmodule/Tov_config.hpp"
+#include "app/TForm_main.hpp"
+#include "loopmodule/TForm_tov.hpp"
 
 #include <QApplication>
 #include <QPointer>

@@ -5,13 +5,13 @@ namespace kw {
 
 class Clock;
 class Context;
-class Hid_platform;
+class HID_platform;
 class TForm_main;
 class TForm_tov;
 
 // Builds the loop-module window over the main window, which shows it modally from
 // SpeedButton_tov with its monitor stopped.
-std::unique_ptr<TForm_tov> make_loop_module_window(TForm_main& main, Hid_platform& platform, Clock& clock,
+std::unique_ptr<TForm_tov> make_loop_module_window(TForm_main& main, HID_platform& platform, Clock& clock,
                                                    Context& context);
 
 } // namespace kw

@@ -1,8 +1,8 @@
 #include "app/Panel_screenshot.hpp"
 
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
-#include "panel/Wel_connection.hpp"
+#include "app/TForm_main.hpp"
+#include "panel/TForm_wel.hpp"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "app/Panel_window_setup.hpp"
 
-#include "app/Main_window.hpp"
-#include "panel/Wel_connection.hpp"
+#include "app/TForm_main.hpp"
+#include "panel/TForm_wel.hpp"
 
 namespace kw {
 
-std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, Hid_platform& platform, Clock& clock,
+std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, HID_platform& platform, Clock& clock,
                                              Context& context, Dialogs& dialogs)
 {
     Panel_window_services services{

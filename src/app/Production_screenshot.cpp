@@ -1,7 +1,7 @@
 #include "app/Production_screenshot.hpp"
 
 #include "app/Automation_pictures.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "production_ui/TForm_u0.hpp"
 
 #include <QApplication>

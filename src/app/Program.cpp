@@ -4,10 +4,10 @@
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
 #include "app/Loop_module_window_setup.hpp"
-#include "loopmodule/Tov_config.hpp"
+#include "loopmodule/TForm_tov.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "app/Panel_window_setup.hpp"
-#include "panel/Wel_connection.hpp"
+#include "panel/TForm_wel.hpp"
 #include "platform/Clock.hpp"
 #include "production_ui/TForm_u0.hpp"
 #include "sim/Sim_platform.hpp"
@@ -67,7 +67,7 @@ bool Program::make_platform(const Launch_options& options)
 
 void Program::make_windows(const Launch_options&)
 {
-    Hid_platform& platform = *platform_;
+    HID_platform& platform = *platform_;
     Clock& clock = *clock_;
     Context& context = context_;
     Main_window_services services{

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/Launch_options.hpp"
-#include "app/Main_window.hpp"
-#include "app/Progress_window.hpp"
+#include "app/TForm_main.hpp"
+#include "app/TForm_progress.hpp"
 #include "widgets/Qt_dialogs.hpp"
 #include "platform/Context.hpp"
 #include "sim/Scene.hpp"
@@ -12,7 +12,7 @@ namespace kw {
 
 class Clock;
 class Exception_report;
-class Hid_platform;
+class HID_platform;
 class TForm_u0;
 class TForm_tov;
 class TForm_wel;
@@ -36,7 +36,7 @@ public:
     TForm_tov* loop_module_window() { return form_tov_.get(); }
     Clock& clock() { return *clock_; }
     Context& context() { return context_; }
-    Hid_platform& platform() { return *platform_; }
+    HID_platform& platform() { return *platform_; }
     Dialogs& dialogs() { return *dialogs_; }
 
 private:
@@ -46,7 +46,7 @@ private:
     QString error_;
     Context context_; // first made, last gone: every layer below holds on to it
     std::unique_ptr<Clock> clock_;
-    std::unique_ptr<Hid_platform> platform_;
+    std::unique_ptr<HID_platform> platform_;
     Scene_devices simulated_; // keeps the simulated devices alive
     Qt_dialogs qt_dialogs_;
     Dialogs* dialogs_ = nullptr;

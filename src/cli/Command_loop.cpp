@@ -1,44 +1,29 @@
 #include "cli/Commands.hpp"
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
-#include "hid/PIC16F1455_bootloader.hpp"
+#include "hid/Loop_module_command.hpp"
 #include "hid/Tov_options.hpp"
-
-#include <array>
 
 namespace kw::cli {
 
 namespace {
 
-constexpr const char* usb_side_error = "Błąd połączenia z modułem TOV (problem po stronie USB)";
-constexpr const char* module_side_error = "Błąd połączenia z modułem TOV (problem po stronie modułu TOV)";
-
-using Flags = std::array<std::uint8_t, PIC16F1455_bootloader::flag_count>;
-
-std::vector<int> addresses_of(const Flags& flags)
+Loop_command loop_command(Command command)
 {
-    std::vector<int> list;
-    for (std::size_t i = 0; i < flags.size(); ++i)
-        if (flags[i])
-            list.push_back(int(i));
-    return list;
+    switch (command) {
+    case Command::loop_read_present: return Loop_command::read_present;
+    case Command::loop_read_in_system: return Loop_command::read_in_system;
+    case Command::loop_write_in_system: return Loop_command::write_in_system;
+    case Command::loop_read_options: return Loop_command::read_options;
+    default: return Loop_command::write_options;
+    }
 }
 
-// The window's address list line: each address followed by ", ".
-std::string list_line(const std::vector<int>& addresses)
+int answer_addresses(Output& out, Loop_command command, const Loop_flags& flags)
 {
-    std::string line;
-    for (int a : addresses)
-        line += std::to_string(a) + ", ";
-    return line;
-}
-
-int answer_addresses(Output& out, const char* heading, const std::vector<int>& addresses)
-{
-    out.line(heading);
-    out.line(list_line(addresses));
-    out.line("Suma: " + std::to_string(addresses.size()));
-    return out.success(Json{{"addresses", addresses}});
+    for (const std::string& line : address_table_lines(command, flags))
+        out.line(line);
+    return out.success(Json{{"addresses", flagged_addresses(flags)}});
 }
 
 int answer_options(Output& out, std::uint16_t word)
@@ -58,53 +43,31 @@ int answer_options(Output& out, std::uint16_t word)
     return out.success(Json{{"options", options}, {"bits", bits}});
 }
 
-const char* start_line(Command command)
-{
-    switch (command) {
-    case Command::loop_read_present: return "Odczyt adresów obecnych...";
-    case Command::loop_read_in_system: return "Odczyt adresów \"w systemie\"...";
-    case Command::loop_write_in_system: return "Zapis adresów \"w systemie\"...";
-    case Command::loop_read_options: return "Odczyt opcji TOV39...";
-    default: return "Zapis opcji TOV39...";
-    }
-}
-
 } // namespace
 
 int command_loop(const Invocation& inv, Device_context& devices, Output& out)
 {
-    PIC16F1455_bootloader module(devices.platform(), devices.clock(), devices.context());
-    module.connect("B");
-    out.line(start_line(inv.command));
-    if (!module.is_connected())
-        return out.failure(usb_side_error);
+    const Loop_command command = loop_command(inv.command);
+    Loop_flags flags{};
+    for (int a : inv.addresses)
+        flags[std::size_t(a)] = 1;
+    std::vector<std::string> lines;
+    const Loop_outcome outcome =
+        run_loop_command(devices.platform(), devices.clock(), devices.context(), command, flags,
+                         std::uint16_t(inv.number), [&](const std::string& line) { lines.push_back(line); });
+    // A failed command's last line is its failure, which goes out as one.
+    const std::string failure = outcome.ok ? std::string() : lines.back();
+    if (!outcome.ok)
+        lines.pop_back();
+    for (const std::string& line : lines)
+        out.line(line);
+    if (!outcome.ok)
+        return out.failure(failure);
 
-    Flags flags{};
-    std::uint16_t word = 0;
-    bool ok = false;
-    switch (inv.command) {
-    case Command::loop_read_present: ok = module.read_present(flags.data()); break;
-    case Command::loop_read_in_system: ok = module.read_in_system(flags.data()); break;
-    case Command::loop_write_in_system:
-        for (int a : inv.addresses)
-            flags[std::size_t(a)] = 1;
-        ok = module.write_in_system(flags.data());
-        break;
-    case Command::loop_read_options: ok = module.read_options(&word); break;
-    default:
-        word = std::uint16_t(inv.number & Tov_options::byte_mask);
-        ok = module.write_options(word);
-        break;
-    }
-    if (!ok)
-        return out.failure(module_side_error);
-    out.line("OK");
-
-    switch (inv.command) {
-    case Command::loop_read_present: return answer_addresses(out, "Adresy obecne: ", addresses_of(flags));
-    case Command::loop_read_in_system: return answer_addresses(out, "Adresy w systemie: ", addresses_of(flags));
-    case Command::loop_write_in_system: return answer_addresses(out, "Adresy w systemie: ", inv.addresses);
-    default: return answer_options(out, word);
+    switch (command) {
+    case Loop_command::read_options:
+    case Loop_command::write_options: return answer_options(out, outcome.options);
+    default: return answer_addresses(out, command, outcome.flags);
     }
 }
 

@@ -46,7 +46,7 @@ Device_context::Device_context(const Global_options& options, Context& context)
 
 Device_context::~Device_context() = default;
 
-std::unique_ptr<Hid_platform> make_real_platform(Console& console)
+std::unique_ptr<HID_platform> make_real_platform(Console& console)
 {
     return std::make_unique<Hidapi_platform>(console);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "cli/Cli_options.hpp"
 #include "config/Image_store.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
 
@@ -25,7 +25,7 @@ public:
     Device_context(const Device_context&) = delete;
     Device_context& operator=(const Device_context&) = delete;
 
-    Hid_platform& platform() { return *platform_; }
+    HID_platform& platform() { return *platform_; }
     // Where every write first keeps the detector's memory: the user's data folder.
     Image_store& images() { return *images_; }
     Clock& clock() { return *clock_; }
@@ -38,12 +38,12 @@ private:
     Context& context_;
     std::unique_ptr<Clock> clock_;
     Sim_platform* sim_ = nullptr; // the platform below, when simulated
-    std::unique_ptr<Hid_platform> platform_;
+    std::unique_ptr<HID_platform> platform_;
     std::unique_ptr<Scene_devices> devices_;
     std::unique_ptr<Image_store> images_;
 };
 
 // The HID platform for the real devices (hidapi, loaded at run time).
-std::unique_ptr<Hid_platform> make_real_platform(Console& console);
+std::unique_ptr<HID_platform> make_real_platform(Console& console);
 
 } // namespace kw::cli

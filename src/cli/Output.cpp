@@ -103,11 +103,5 @@ std::string pad_right(const std::string& text, std::size_t width)
     return w >= width ? text : text + std::string(width - w, ' ');
 }
 
-std::string hex4(unsigned value)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%04x", value & 0xFFFFu);
-    return buf;
-}
 
 } // namespace kw::cli

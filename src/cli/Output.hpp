@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Convert.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
@@ -64,6 +66,6 @@ private:
 // Display width of a UTF-8 text (code points; the system's texts have no wide characters).
 std::size_t display_width(const std::string& text);
 std::string pad_right(const std::string& text, std::size_t width);
-std::string hex4(unsigned value); // "0x%04x"
+using convert::hex4; // "0x%04x"
 
 } // namespace kw::cli

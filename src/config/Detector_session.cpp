@@ -1,6 +1,7 @@
 #include "config/Detector_session.hpp"
 
 #include "config/Detector_reading_rules.hpp"
+#include "platform/Convert.hpp"
 
 #include <cstdio>
 
@@ -46,9 +47,7 @@ bool Detector_session::identify()
 
 std::string Detector_session::code_text() const
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%02x%02x", unsigned(info_) & 0xFFu, unsigned(value_) & 0xFFFFu);
-    return buf;
+    return convert::program_code(info_, value_);
 }
 
 bool Detector_session::read_config()

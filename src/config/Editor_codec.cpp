@@ -1,6 +1,8 @@
 #include "config/Editor_codec.hpp"
 
 #include <array>
+#include "platform/Convert.hpp"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -69,13 +71,6 @@ void decode_flags(Editor_model& model, std::uint16_t word, const Flag_control (&
 void select_radio(Editor_model& model, bool first, const char* first_name, const char* second_name)
 {
     model.set_checked(first ? first_name : second_name, true);
-}
-
-std::string hex_word(std::uint16_t word)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04x", unsigned(word));
-    return text;
 }
 
 int decoded_mode(std::uint16_t F4)
@@ -245,8 +240,8 @@ void decode_config(Editor_model& model, const KRV58_flash_config& config)
     model.set_value("CSpinEdit_hc", config.HC);
     model.set_value("CSpinEdit_st", config.ST);
 
-    model.set_text(Editor_model::edit_code2, hex_word(config.WID));
-    model.set_text(Editor_model::edit_code3, hex_word(config.STATUS));
+    model.set_text(Editor_model::edit_code2, convert::hex4(config.WID));
+    model.set_text(Editor_model::edit_code3, convert::hex4(config.STATUS));
 
     model.set_item_index("ComboBox_smoke_profile", smoke_profile_index_of(config.SP));
 }

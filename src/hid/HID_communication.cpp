@@ -3,7 +3,7 @@
 
 namespace kw {
 
-HID_communication::HID_communication(Hid_platform& platform, Clock& clock, Context& context)
+HID_communication::HID_communication(HID_platform& platform, Clock& clock, Context& context)
     : platform_(platform), clock_(clock), context_(context)
 {
     context_.console().write("\nCreating HID devices...");

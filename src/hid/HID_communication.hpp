@@ -19,7 +19,7 @@ inline constexpr const char* b_identifier = "VID_ABCD&PID_BBBB";
 // with a newly loaded library.
 class HID_communication {
 public:
-    HID_communication(Hid_platform& platform, Clock& clock, Context& context);
+    HID_communication(HID_platform& platform, Clock& clock, Context& context);
     virtual ~HID_communication();
     HID_communication(const HID_communication&) = delete;
     HID_communication& operator=(const HID_communication&) = delete;
@@ -29,7 +29,7 @@ public:
     HID_device* device() const { return device_.get(); }
 
 private:
-    Hid_platform& platform_;
+    HID_platform& platform_;
     Clock& clock_;
     Context& context_;
     bool connected_ = false;

@@ -11,7 +11,7 @@ std::string transfer_line(bool ok)
 }
 } // namespace
 
-HID_device::HID_device(Hid_platform& platform, Clock& clock, Context& context)
+HID_device::HID_device(HID_platform& platform, Clock& clock, Context& context)
     : clock_(clock), log_(context.log()), search_([this](const std::string& line) { trace(line); })
 {
     trace("HID device start...");
@@ -35,8 +35,8 @@ bool HID_device::search(std::string identifier, bool non_blocking)
     non_blocking_ = non_blocking;
     if (!search_.find(*session_, std::move(identifier)))
         return false;
-    return search_.open(*session_, non_blocking ? Hid_search::Open_texts::non_blocking
-                                                : Hid_search::Open_texts::plain);
+    return search_.open(*session_, non_blocking ? HID_search::Open_texts::non_blocking
+                                                : HID_search::Open_texts::plain);
 }
 
 bool HID_device::send(const std::uint8_t* payload, bool trace_on)
@@ -48,7 +48,7 @@ bool HID_device::send(const std::uint8_t* payload, bool trace_on)
     if (trace_on)
         trace("HID device sending...");
 
-    Hid_handle* handle = search_.write_handle();
+    HID_handle* handle = search_.write_handle();
     const bool ok = handle && handle->write(out_report_.data(), out_report_.size());
     // The platform's write completes before it returns; the poll that sees it
     // complete still costs its pause.
@@ -69,8 +69,8 @@ bool HID_device::receive(std::uint8_t* destination, bool trace_on, std::uint32_t
         trace("HID device receiving...");
 
     int polls = 0;
-    const Hid_read_result r = non_blocking_ ? poll_read(polls, wait_ms) : blocking_read();
-    const bool ok = r == Hid_read_result::data;
+    const HID_read_result r = non_blocking_ ? poll_read(polls, wait_ms) : blocking_read();
+    const bool ok = r == HID_read_result::data;
     if (!ok)
         in_report_.fill(0);
 
@@ -87,27 +87,27 @@ bool HID_device::receive(std::uint8_t* destination, bool trace_on, std::uint32_t
 // One poll is one read attempt followed by the 1 ms pause, also for the attempt that
 // finds the report. The limit is time on the clock, not a count of polls: a pause
 // may last longer than asked, and a slow answer must still get its full time.
-Hid_read_result HID_device::poll_read(int& polls, std::uint32_t wait_ms)
+HID_read_result HID_device::poll_read(int& polls, std::uint32_t wait_ms)
 {
-    Hid_handle* handle = search_.read_handle();
+    HID_handle* handle = search_.read_handle();
     const std::int64_t deadline_us = clock_.now_us() + std::int64_t(wait_ms) * 1000;
-    Hid_read_result r = Hid_read_result::pending;
+    HID_read_result r = HID_read_result::pending;
     for (polls = 1;; ++polls) {
-        r = handle ? handle->read(in_report_.data() + 1, hid_payload_size) : Hid_read_result::error;
+        r = handle ? handle->read(in_report_.data() + 1, hid_payload_size) : HID_read_result::error;
         clock_.sleep_ms(poll_pause_ms);
-        if (r != Hid_read_result::pending || clock_.now_us() >= deadline_us)
+        if (r != HID_read_result::pending || clock_.now_us() >= deadline_us)
             return r;
     }
 }
 
-Hid_read_result HID_device::blocking_read()
+HID_read_result HID_device::blocking_read()
 {
-    Hid_handle* handle = search_.read_handle();
+    HID_handle* handle = search_.read_handle();
     if (!handle)
-        return Hid_read_result::error;
+        return HID_read_result::error;
     for (std::uint32_t waited = 0;; waited += poll_pause_ms) {
-        const Hid_read_result r = handle->read(in_report_.data() + 1, hid_payload_size);
-        if (r != Hid_read_result::pending || waited >= blocking_read_limit_ms)
+        const HID_read_result r = handle->read(in_report_.data() + 1, hid_payload_size);
+        if (r != HID_read_result::pending || waited >= blocking_read_limit_ms)
             return r;
         clock_.sleep_ms(poll_pause_ms);
     }

@@ -1,6 +1,6 @@
 #pragma once
-#include "hid/Hid_platform.hpp"
-#include "hid/Hid_search.hpp"
+#include "hid/HID_platform.hpp"
+#include "hid/HID_search.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
 
@@ -29,7 +29,7 @@ public:
     using Report = std::array<std::uint8_t, hid_report_size>;
 
     // Loads the platform's HID library (a new session).
-    HID_device(Hid_platform& platform, Clock& clock, Context& context);
+    HID_device(HID_platform& platform, Clock& clock, Context& context);
     ~HID_device();
     HID_device(const HID_device&) = delete;
     HID_device& operator=(const HID_device&) = delete;
@@ -56,13 +56,13 @@ public:
 
 private:
     void trace(const std::string& line) const;
-    Hid_read_result poll_read(int& polls, std::uint32_t wait_ms);
-    Hid_read_result blocking_read();
+    HID_read_result poll_read(int& polls, std::uint32_t wait_ms);
+    HID_read_result blocking_read();
 
     Clock& clock_;
     Debug_log& log_;
-    std::unique_ptr<Hid_session> session_;
-    Hid_search search_;
+    std::unique_ptr<HID_session> session_;
+    HID_search search_;
     bool non_blocking_ = false;
     Report out_report_{};
     Report in_report_{};

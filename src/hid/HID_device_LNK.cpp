@@ -4,7 +4,7 @@
 
 namespace kw {
 
-HID_device_LNK::HID_device_LNK(Hid_platform& platform, Clock& clock, Context& context)
+HID_device_LNK::HID_device_LNK(HID_platform& platform, Clock& clock, Context& context)
     : clock_(clock), log_(context.log()), session_(platform.open_session()), search_([this](const std::string& line) { trace(line); })
 {
     trace("HID device start...");
@@ -38,11 +38,11 @@ bool HID_device_LNK::search()
         return false;
     found_ = true;
     // The module's handles are always polled, but traced with the plain texts.
-    if (!search_.open(*session_, Hid_search::Open_texts::plain))
+    if (!search_.open(*session_, HID_search::Open_texts::plain))
         return false;
 
     // Identity strings come from the read handle; a failed query leaves the text empty.
-    Hid_handle& handle = *search_.read_handle();
+    HID_handle& handle = *search_.read_handle();
     product_ = handle.product_string().value_or(std::string());
     manufacturer_ = handle.manufacturer_string().value_or(std::string());
     VID_ = tag_value(device_ID(), "VID_");
@@ -69,7 +69,7 @@ bool HID_device_LNK::send_receive(const std::uint8_t* payload, std::uint8_t* des
 // the first poll; that poll still costs its pause.
 bool HID_device_LNK::write_report(bool trace_on)
 {
-    Hid_handle* handle = search_.write_handle();
+    HID_handle* handle = search_.write_handle();
     if (!handle)
         return false;
     const bool written = handle->write(out_report_.data(), out_report_.size());
@@ -81,23 +81,23 @@ bool HID_device_LNK::write_report(bool trace_on)
 
 bool HID_device_LNK::read_report(bool trace_on)
 {
-    Hid_handle* handle = search_.read_handle();
+    HID_handle* handle = search_.read_handle();
     if (!handle)
         return false;
-    Hid_read_result status = Hid_read_result::pending;
+    HID_read_result status = HID_read_result::pending;
     int polls = 0;
     while (polls < poll_limit) {
         ++polls;
         status = handle->read(in_report_.data() + 1, hid_payload_size);
         clock_.sleep_ms(poll_pause_ms);
-        if (status != Hid_read_result::pending)
+        if (status != HID_read_result::pending)
             break;
     }
-    if (status != Hid_read_result::data)
+    if (status != HID_read_result::data)
         std::fill(in_report_.begin() + 1, in_report_.end(), std::uint8_t(0));
     if (trace_on)
         trace("HID device finished receiving, counter = " + std::to_string(polls));
-    return status == Hid_read_result::data;
+    return status == HID_read_result::data;
 }
 
 } // namespace kw

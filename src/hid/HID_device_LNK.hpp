@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "hid/Hid_platform.hpp"
-#include "hid/Hid_search.hpp"
+#include "hid/HID_platform.hpp"
+#include "hid/HID_search.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
 
@@ -25,7 +25,7 @@ public:
     static constexpr std::uint32_t poll_pause_ms = 1;
     static constexpr std::uint32_t write_read_pause_ms = 1;
 
-    HID_device_LNK(Hid_platform& platform, Clock& clock, Context& context);
+    HID_device_LNK(HID_platform& platform, Clock& clock, Context& context);
     ~HID_device_LNK();
     HID_device_LNK(const HID_device_LNK&) = delete;
     HID_device_LNK& operator=(const HID_device_LNK&) = delete;
@@ -57,8 +57,8 @@ private:
 
     Clock& clock_;
     Debug_log& log_;
-    std::unique_ptr<Hid_session> session_;
-    Hid_search search_;
+    std::unique_ptr<HID_session> session_;
+    HID_search search_;
     bool found_ = false;
     std::string VID_, PID_, REV_, manufacturer_, product_;
     std::array<std::uint8_t, hid_report_size> out_report_{};

@@ -38,7 +38,7 @@ private:
 // Room for the longest USB string descriptor (126 characters) and its terminator.
 constexpr std::size_t string_buffer_length = 256;
 
-class Hidapi_handle final : public Hid_handle {
+class Hidapi_handle final : public HID_handle {
 public:
     Hidapi_handle(std::shared_ptr<Hidapi_libraries> libs, hid_device* device)
         : libs_(std::move(libs)), device_(device)
@@ -51,19 +51,19 @@ public:
         return libs_->setup.hid_write(device_, report, length) > 0;
     }
 
-    Hid_read_result read(std::uint8_t* dest, std::size_t length) override
+    HID_read_result read(std::uint8_t* dest, std::size_t length) override
     {
         // One byte more than a report, so a device that does send a report number
         // cannot overrun the buffer.
         std::uint8_t buffer[hid_report_size + 1] = {};
         const int n = libs_->setup.hid_read_timeout(device_, buffer, sizeof buffer, 0);
         if (n < 0)
-            return Hid_read_result::error;
+            return HID_read_result::error;
         if (n == 0)
-            return Hid_read_result::pending;
+            return HID_read_result::pending;
         std::memset(dest, 0, length);
         std::memcpy(dest, buffer, std::min(length, std::size_t(n)));
-        return Hid_read_result::data;
+        return HID_read_result::data;
     }
 
     std::optional<std::string> manufacturer_string() override
@@ -91,7 +91,7 @@ private:
     hid_device* device_;
 };
 
-class Hidapi_session final : public Hid_session {
+class Hidapi_session final : public HID_session {
 public:
     Hidapi_session(Console& console, const std::string& library)
         : libs_(std::make_shared<Hidapi_libraries>(console, library))
@@ -100,12 +100,12 @@ public:
 
     bool loaded() const override { return !libs_->setup.load_failed(); }
 
-    std::vector<Hid_device_info> enumerate() override
+    std::vector<HID_device_info> enumerate() override
     {
-        std::vector<Hid_device_info> table;
+        std::vector<HID_device_info> table;
         hid_device_info* all = libs_->setup.hid_enumerate(0, 0);
         for (const hid_device_info* d = all; d; d = d->next) {
-            Hid_device_info info;
+            HID_device_info info;
             info.path = d->path ? d->path : "";
             info.hardware_id = make_hardware_id(d->vendor_id, d->product_id, d->release_number);
             info.manufacturer = wide_to_utf8(d->manufacturer_string);
@@ -117,7 +117,7 @@ public:
         return table;
     }
 
-    std::unique_ptr<Hid_handle> open(const std::string& path, std::string& error) override
+    std::unique_ptr<HID_handle> open(const std::string& path, std::string& error) override
     {
         if (!loaded()) {
             error = "cannot load " + libs_->setup.library_name();
@@ -180,7 +180,7 @@ Hidapi_platform::Hidapi_platform(Console& console, std::string library)
 {
 }
 
-std::unique_ptr<Hid_session> Hidapi_platform::open_session()
+std::unique_ptr<HID_session> Hidapi_platform::open_session()
 {
     return std::make_unique<Hidapi_session>(console_, library_);
 }

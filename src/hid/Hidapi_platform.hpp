@@ -1,6 +1,6 @@
 #pragma once
 #include "hid/Dynamic_DLL_load.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 
 #include <string>
 
@@ -11,11 +11,11 @@ namespace kw {
 // releases it when the session and its handles are gone; the string library
 // (Dynamic_HID_DLL_load) is loaded on the first string query. Without hidapi the
 // session is not loaded, enumerates nothing and opens nothing.
-class Hidapi_platform final : public Hid_platform {
+class Hidapi_platform final : public HID_platform {
 public:
     // The console takes the libraries' load and unload lines; it must outlive every session.
     explicit Hidapi_platform(Console& console, std::string library = hidapi_library_name);
-    std::unique_ptr<Hid_session> open_session() override;
+    std::unique_ptr<HID_session> open_session() override;
 
 private:
     Console& console_;

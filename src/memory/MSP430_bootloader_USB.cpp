@@ -1,5 +1,7 @@
 #include "memory/MSP430_bootloader_USB.hpp"
 
+#include "platform/Convert.hpp"
+
 namespace kw {
 
 using namespace usb_report;
@@ -24,12 +26,12 @@ std::string argument_text(Operation op, std::int64_t argument)
 {
     if (op == Operation::erase_sector)
         return std::to_string((argument - std::int64_t(main_flash_base)) / std::int64_t(main_flash_segment_size));
-    return dongle_texts::hex4(std::uint32_t(argument));
+    return convert::hex4(std::uint32_t(argument));
 }
 
 } // namespace
 
-MSP430_bootloader_USB::MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, Context& context,
+MSP430_bootloader_USB::MSP430_bootloader_USB(HID_platform& platform, Clock& clock, Context& context,
                                              int cmpl_setting)
     : platform_(platform), clock_(clock), context_(context)
 {

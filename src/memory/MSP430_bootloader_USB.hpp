@@ -1,6 +1,6 @@
 #pragma once
 #include "hid/HID_communication.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/MSP430_bootloader.hpp"
 #include "memory/MSP430_bootloader_USB_report.hpp"
 #include "memory/MSP430_bootloader_USB_texts.hpp"
@@ -19,7 +19,7 @@ namespace kw {
 class MSP430_bootloader_USB final : public MSP430_bootloader {
 public:
     // Stores cmpl_setting as the program's CMPL setting (-1 automatic), in the context.
-    MSP430_bootloader_USB(Hid_platform& platform, Clock& clock, Context& context, int cmpl_setting);
+    MSP430_bootloader_USB(HID_platform& platform, Clock& clock, Context& context, int cmpl_setting);
     ~MSP430_bootloader_USB() override;
 
     // Always connects to device "B", whatever the name.
@@ -52,7 +52,7 @@ private:
                         std::uint16_t answer_time) const;
     void log(const std::string& line) const { context_.log().write(line); }
 
-    Hid_platform& platform_;
+    HID_platform& platform_;
     Clock& clock_;
     Context& context_;
     std::unique_ptr<HID_communication> connection_;

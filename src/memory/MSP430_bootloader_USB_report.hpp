@@ -1,7 +1,7 @@
 #pragma once
 // Layout of the dongle's detector request and reply reports (64-byte payloads).
 #include "hid/HID_device.hpp"
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/Detector_frame.hpp"
 
 #include <array>

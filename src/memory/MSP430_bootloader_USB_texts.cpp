@@ -1,5 +1,7 @@
 #include "memory/MSP430_bootloader_USB_texts.hpp"
 
+#include "platform/Convert.hpp"
+
 #include <cstdio>
 
 namespace kw::dongle_texts {
@@ -67,16 +69,9 @@ const Verdicts& verdicts(Operation op)
     return erase_texts;
 }
 
-std::string hex4(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", unsigned(value));
-    return text;
-}
-
 std::string success(Operation op, const std::string& argument, std::uint16_t word1, std::uint16_t word2)
 {
-    const std::string words = "(" + hex4(word1) + ", " + hex4(word2) + ")";
+    const std::string words = "(" + convert::hex4(word1) + ", " + convert::hex4(word2) + ")";
     switch (op) {
     case Operation::read_2_words: return "[USB] OK reading 2 words " + words + " at address " + argument;
     case Operation::write_2_words: return "[USB] OK writing 2 words " + words + " at address " + argument;

@@ -22,8 +22,6 @@ struct Verdicts {
 
 const Verdicts& verdicts(Operation op);
 
-// "0x" and four lowercase hexadecimal digits.
-std::string hex4(std::uint32_t value);
 // The success line of an operation; n is the segment number for erase_sector.
 std::string success(Operation op, const std::string& argument, std::uint16_t word1, std::uint16_t word2);
 

@@ -4,7 +4,7 @@
 
 namespace kw {
 
-MSP430_bootloader_WEL::MSP430_bootloader_WEL(Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock,
+MSP430_bootloader_WEL::MSP430_bootloader_WEL(Protocol_debug_view* debug_view, HID_platform& platform, Clock& clock,
                                              Context& context)
     : clock_(clock), log_(context.log()),
       protocol_(std::make_unique<USB_protocol>(Protocol_version::parse(panel_protocol_version), debug_view, platform,

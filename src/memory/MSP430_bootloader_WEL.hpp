@@ -25,7 +25,7 @@ public:
     static constexpr std::string_view password_accepted = "04";
     static constexpr std::string_view password_filler = "30"; // the character '0'
 
-    MSP430_bootloader_WEL(Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock, Context& context);
+    MSP430_bootloader_WEL(Protocol_debug_view* debug_view, HID_platform& platform, Clock& clock, Context& context);
     ~MSP430_bootloader_WEL() override;
 
     USB_protocol* protocol() { return protocol_.get(); }

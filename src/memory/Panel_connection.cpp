@@ -12,7 +12,7 @@ constexpr const char* torv_mark = "TORV";
 constexpr const char* lnk_mark = "LNK";
 } // namespace
 
-Panel_connection::Panel_connection(Hid_platform& platform, Clock& clock, Context& context,
+Panel_connection::Panel_connection(HID_platform& platform, Clock& clock, Context& context,
                                    Protocol_debug_view* debug_view, Hooks hooks)
     : platform_(platform), clock_(clock), context_(context), debug_view_(debug_view), hooks_(std::move(hooks))
 {

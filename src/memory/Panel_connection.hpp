@@ -1,5 +1,5 @@
 #pragma once
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/MSP430_bootloader_WEL.hpp"
 #include "platform/Clock.hpp"
 
@@ -34,7 +34,7 @@ public:
 
     // Selects the panel's protocol version. debug_view (not owned, may be null) is
     // handed to each connection's accessor, which keeps it but writes nothing to it.
-    Panel_connection(Hid_platform& platform, Clock& clock, Context& context, Protocol_debug_view* debug_view,
+    Panel_connection(HID_platform& platform, Clock& clock, Context& context, Protocol_debug_view* debug_view,
                      Hooks hooks);
     ~Panel_connection();
     Panel_connection(const Panel_connection&) = delete;
@@ -81,7 +81,7 @@ private:
     bool reset_line(USB_protocol& protocol);
     bool restart_scan(USB_protocol& protocol);
 
-    Hid_platform& platform_;
+    HID_platform& platform_;
     Clock& clock_;
     Context& context_;
     Protocol_debug_view* debug_view_;

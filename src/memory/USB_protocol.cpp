@@ -5,7 +5,7 @@
 
 namespace kw {
 
-USB_protocol::USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform,
+USB_protocol::USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, HID_platform& platform,
                            Clock& clock, Context& context)
     : platform_(platform), clock_(clock), context_(context), version_(version), lengths_(version),
       debug_view_(debug_view),

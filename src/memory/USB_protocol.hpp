@@ -18,7 +18,7 @@ class USB_protocol {
 public:
     using Frame9 = std::array<std::uint8_t, 9>;
 
-    USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, Hid_platform& platform, Clock& clock,
+    USB_protocol(Protocol_version version, Protocol_debug_view* debug_view, HID_platform& platform, Clock& clock,
                  Context& context);
     ~USB_protocol();
     USB_protocol(const USB_protocol&) = delete;
@@ -49,8 +49,8 @@ public:
     std::string manufacturer_text() const;
     std::string product_text() const;
 
-    Usb_report& request_buffer() { return request_; }
-    const Usb_report& reply_buffer() const { return reply_; }
+    USB_report& request_buffer() { return request_; }
+    const USB_report& reply_buffer() const { return reply_; }
     const Protocol_version& version() const { return version_; }
     const Frame_lengths& frame_lengths() const { return lengths_; }
     Protocol_debug_view* debug_view() const { return debug_view_; }
@@ -61,15 +61,15 @@ private:
     bool letter_exchange(std::uint8_t letter, const std::uint8_t* data, std::size_t data_length,
                          std::size_t reply_data_needed = 0);
 
-    Hid_platform& platform_;
+    HID_platform& platform_;
     Clock& clock_;
     Context& context_;
     Protocol_version version_;
     Frame_lengths lengths_; // of the numeric-code frames, for this version
     Protocol_debug_view* debug_view_;
     std::unique_ptr<HID_device_LNK> link_;
-    Usb_report request_{};
-    Usb_report reply_{};
+    USB_report request_{};
+    USB_report reply_{};
 };
 
 } // namespace kw

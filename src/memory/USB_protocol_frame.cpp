@@ -9,14 +9,14 @@ namespace kw {
 
 namespace {
 
-void store_crc(Usb_report& report, std::size_t covered)
+void store_crc(USB_report& report, std::size_t covered)
 {
     const std::uint16_t crc = crc16_arc(report.data(), covered);
     report[covered] = std::uint8_t(crc >> 8);
     report[covered + 1] = std::uint8_t(crc & 0xFF);
 }
 
-bool crc_matches(const Usb_report& report, std::size_t covered)
+bool crc_matches(const USB_report& report, std::size_t covered)
 {
     if (covered + 2 > report.size())
         return false;
@@ -47,7 +47,7 @@ std::uint8_t read_hex_pair(char high, char low)
 
 } // namespace
 
-void build_letter_frame(Usb_report& report, std::uint8_t letter, const std::uint8_t* data, std::size_t data_length)
+void build_letter_frame(USB_report& report, std::uint8_t letter, const std::uint8_t* data, std::size_t data_length)
 {
     data_length = std::min(data_length, usb_frame::max_length_byte - 1);
     const std::size_t length_byte = data_length + 1;
@@ -59,7 +59,7 @@ void build_letter_frame(Usb_report& report, std::uint8_t letter, const std::uint
     store_crc(report, usb_frame::code_index + length_byte);
 }
 
-bool reply_frame_crc_ok(const Usb_report& reply)
+bool reply_frame_crc_ok(const USB_report& reply)
 {
     const std::size_t length_byte = reply[usb_frame::length_index];
     if (length_byte + usb_frame::overhead > reply.size())
@@ -67,7 +67,7 @@ bool reply_frame_crc_ok(const Usb_report& reply)
     return crc_matches(reply, usb_frame::code_index + length_byte);
 }
 
-void build_code_frame(Usb_report& report, const Frame_lengths& lengths, std::uint8_t code,
+void build_code_frame(USB_report& report, const Frame_lengths& lengths, std::uint8_t code,
                       const std::string& request_hex)
 {
     const std::size_t data_length =
@@ -82,7 +82,7 @@ void build_code_frame(Usb_report& report, const Frame_lengths& lengths, std::uin
     store_crc(report, usb_frame::data_index + data_length);
 }
 
-Code_reply_status decode_code_reply(const Usb_report& reply, const Frame_lengths& lengths, std::uint8_t& reply_code,
+Code_reply_status decode_code_reply(const USB_report& reply, const Frame_lengths& lengths, std::uint8_t& reply_code,
                                     std::string& reply_hex)
 {
     reply_code = reply[usb_frame::code_index];

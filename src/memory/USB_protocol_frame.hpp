@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "memory/USB_protocol_version.hpp"
 
 namespace kw {
 
 // One 64-byte report of the panel module, report number not included.
-using Usb_report = std::array<std::uint8_t, hid_payload_size>;
+using USB_report = std::array<std::uint8_t, hid_payload_size>;
 
 // Layout of a panel module frame: 0x10 0x10 L code data... CRC-16 (high, low), zeros.
 namespace usb_frame {
@@ -46,19 +46,19 @@ using Loop_presence = std::array<bool, loop_address_count>;
 
 // Writes 0x10 0x10 L letter data and the CRC-16 into a cleared report. data_length
 // must not exceed max_length_byte - 1.
-void build_letter_frame(Usb_report& report, std::uint8_t letter, const std::uint8_t* data, std::size_t data_length);
+void build_letter_frame(USB_report& report, std::uint8_t letter, const std::uint8_t* data, std::size_t data_length);
 
 // True when the reply's length byte fits the report and its CRC-16 matches.
-bool reply_frame_crc_ok(const Usb_report& reply);
+bool reply_frame_crc_ok(const USB_report& reply);
 
 // A numeric-code frame: data length from the request table, data from a hexadecimal text.
-void build_code_frame(Usb_report& report, const Frame_lengths& lengths, std::uint8_t code,
+void build_code_frame(USB_report& report, const Frame_lengths& lengths, std::uint8_t code,
                       const std::string& request_hex);
 
 enum class Code_reply_status { refused, crc_error, good };
 // Judges a numeric-code reply by the reply table. reply_code is always set; reply_hex is
 // set only when the frame is good.
-Code_reply_status decode_code_reply(const Usb_report& reply, const Frame_lengths& lengths, std::uint8_t& reply_code,
+Code_reply_status decode_code_reply(const USB_report& reply, const Frame_lengths& lengths, std::uint8_t& reply_code,
                                     std::string& reply_hex);
 
 // Flag 8 i + j is bit j (least significant first) of byte i; bits past address 99 dropped.

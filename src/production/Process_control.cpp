@@ -6,6 +6,7 @@
 
 #include "config/Detector_session.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
+#include "platform/Convert.hpp"
 #include "production/Config_encoder.hpp"
 
 namespace kw {
@@ -17,23 +18,9 @@ constexpr std::uint16_t u0_sample_limit = 300;   // a sample of this or more is 
 constexpr int u0_sample_spread = 50;             // allowed distance from the average
 constexpr std::uint16_t sp_replacing_zero = krv58::SP_default;
 
-std::string hex4(std::uint16_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", unsigned(value));
-    return text;
-}
-
-std::string code_text_of(std::int32_t info, std::int32_t value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%02x%02x", unsigned(info), unsigned(value));
-    return text;
-}
-
 } // namespace
 
-Process_control::Process_control(bool production_mode, Hid_platform& platform, Clock& clock, Context& context)
+Process_control::Process_control(bool production_mode, HID_platform& platform, Clock& clock, Context& context)
     : Process_control(production_mode,
                       [&platform, &clock, &context](std::int32_t cmpl) {
                           return std::unique_ptr<MSP430_bootloader>(
@@ -140,7 +127,7 @@ bool Process_control::detector_answers()
         detector_text_ = process_text::detector_present;
         detector_state_ = state_present;
     }
-    code_text_ = code_text_of(info, value);
+    code_text_ = convert::program_code(info, value);
     code_number_ = info;
     // In production every detector is programmed afresh: what was done on the
     // previous one must not show as done on this one.
@@ -332,7 +319,7 @@ void Process_control::fill_value_texts()
         c.calc_CRC_B, c.calc_CRC_C, c.calc_CRC_D,
     };
     for (int i = 0; i < vt_URC_decimal; ++i)
-        value_texts_[i] = hex4(words[i]);
+        value_texts_[i] = convert::hex4(words[i]);
     value_texts_[vt_URC_decimal] = std::to_string(int(c.URC));
 }
 

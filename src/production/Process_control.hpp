@@ -15,7 +15,7 @@ namespace kw {
 class Clock;
 class Config_encoder;
 class Image_keeper;
-class Hid_platform;
+class HID_platform;
 
 // Status texts of the control cycle, shown by the windows as they stand.
 namespace process_text {
@@ -58,7 +58,7 @@ public:
 
     // The dongle road: an MSP430_bootloader_USB over the platform, waiting on the clock.
     // The context (the program's, outliving this control) holds the detector flags.
-    Process_control(bool production_mode, Hid_platform& platform, Clock& clock, Context& context);
+    Process_control(bool production_mode, HID_platform& platform, Clock& clock, Context& context);
     // Any road, for tests and other front ends.
     Process_control(bool production_mode, Accessor_factory make_accessor, Context& context);
     ~Process_control();

@@ -1,5 +1,7 @@
 #include "production/Production_log.hpp"
 
+#include "platform/Convert.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -16,13 +18,6 @@ std::string local_time_text(Production_log::Time_point time)
     localtime_r(&t, &tm);
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &tm);
-    return text;
-}
-
-std::string hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
     return text;
 }
 
@@ -88,9 +83,9 @@ nlohmann::ordered_json text_or_null(const std::string& text)
 std::string Production_log::format_line(const Detector_result& r, Time_point time) const
 {
     const auto crc_text = [&](int i) {
-        return r.stored_crcs ? hex((*r.stored_crcs)[i], 4) : std::string();
+        return r.stored_crcs ? convert::hex((*r.stored_crcs)[i], 4) : std::string();
     };
-    const std::string config_crc = config_crc32_ ? hex(*config_crc32_, 8) : std::string();
+    const std::string config_crc = config_crc32_ ? convert::hex(*config_crc32_, 8) : std::string();
     const std::string result = std::string(detector_outcome_name(r.outcome));
 
     if (format_ == Format::json_lines) {

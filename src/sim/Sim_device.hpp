@@ -1,5 +1,5 @@
 #pragma once
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 
 #include <array>
 #include <atomic>

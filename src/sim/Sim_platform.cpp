@@ -37,7 +37,7 @@ namespace {
 
 bool alive(const Input_queue& q) { return q.device->present() && q.device->plug_generation() == q.generation; }
 
-class Sim_handle final : public Hid_handle {
+class Sim_handle final : public HID_handle {
 public:
     Sim_handle(std::shared_ptr<Sim_platform::State> state, std::shared_ptr<Input_queue> queue)
         : state_(std::move(state)), queue_(std::move(queue))
@@ -58,17 +58,17 @@ public:
         return true;
     }
 
-    Hid_read_result read(std::uint8_t* dest, std::size_t length) override
+    HID_read_result read(std::uint8_t* dest, std::size_t length) override
     {
         std::lock_guard lock(state_->mutex);
         if (!alive(*queue_))
-            return Hid_read_result::error;
+            return HID_read_result::error;
         auto& reports = queue_->reports;
         if (reports.empty() || reports.front().ready_us > state_->clock.now_us())
-            return Hid_read_result::pending;
+            return HID_read_result::pending;
         std::copy_n(reports.front().payload.begin(), std::min(length, hid_payload_size), dest);
         reports.pop_front();
-        return Hid_read_result::data;
+        return HID_read_result::data;
     }
 
     std::optional<std::string> manufacturer_string() override
@@ -113,16 +113,16 @@ private:
     std::shared_ptr<Input_queue> queue_;
 };
 
-class Sim_session final : public Hid_session {
+class Sim_session final : public HID_session {
 public:
     explicit Sim_session(std::shared_ptr<Sim_platform::State> state) : state_(std::move(state)) {}
 
     bool loaded() const override { return true; }
 
-    std::vector<Hid_device_info> enumerate() override
+    std::vector<HID_device_info> enumerate() override
     {
         std::lock_guard lock(state_->mutex);
-        std::vector<Hid_device_info> found;
+        std::vector<HID_device_info> found;
         for (const auto& [path, device] : state_->devices) {
             if (!device->present())
                 continue;
@@ -132,7 +132,7 @@ public:
         return found;
     }
 
-    std::unique_ptr<Hid_handle> open(const std::string& path, std::string& error) override
+    std::unique_ptr<HID_handle> open(const std::string& path, std::string& error) override
     {
         std::lock_guard lock(state_->mutex);
         const auto device = state_->find(path);
@@ -184,7 +184,7 @@ std::shared_ptr<Sim_device> Sim_platform::device(const std::string& path) const
     return state_->find(path);
 }
 
-std::unique_ptr<Hid_session> Sim_platform::open_session() { return std::make_unique<Sim_session>(state_); }
+std::unique_ptr<HID_session> Sim_platform::open_session() { return std::make_unique<Sim_session>(state_); }
 
 std::size_t Sim_platform::open_handle_count() const
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 #include "platform/Clock.hpp"
 #include "sim/Sim_device.hpp"
 
@@ -15,7 +15,7 @@ namespace kw {
 // are dropped while it is full). Reads never block: pending until the head
 // report's time has come on the clock, error once the device is gone.
 // Thread-safe; handles and sessions may outlive the platform object.
-class Sim_platform final : public Hid_platform {
+class Sim_platform final : public HID_platform {
 public:
     static constexpr std::size_t max_queued_reports = 64;
 
@@ -27,7 +27,7 @@ public:
     std::vector<std::shared_ptr<Sim_device>> devices() const;
     std::shared_ptr<Sim_device> device(const std::string& path) const;
 
-    std::unique_ptr<Hid_session> open_session() override;
+    std::unique_ptr<HID_session> open_session() override;
 
     std::size_t open_handle_count() const;
     Clock& clock() const;

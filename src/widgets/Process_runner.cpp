@@ -101,11 +101,13 @@ void Process_runner::cycle(Process_control& control)
     }
 }
 
-void Process_runner::call_on_ui_thread(void (Process_runner::*update)())
+void Process_runner::call_on_ui_thread(const char* method)
 {
     // The runner object lives on the user-interface thread, so a blocking queued call
-    // on it runs there while this thread waits.
-    QMetaObject::invokeMethod(this, update, Qt::BlockingQueuedConnection);
+    // on it runs there while this thread waits. By name, not by member pointer: that
+    // one would be read from this thread's stack on the other thread, an ordering
+    // ThreadSanitizer cannot see through the toolkit's own hand-over.
+    QMetaObject::invokeMethod(this, method, Qt::BlockingQueuedConnection);
 }
 
 void Process_runner::run_update_1()

@@ -103,12 +103,12 @@ protected:
 private:
     // Runner_updates, on the runner thread.
     void cycle(Process_control& control) override;
-    void update_1() override { call_on_ui_thread(&Process_runner::run_update_1); }
-    void update_2() override { call_on_ui_thread(&Process_runner::run_update_2); }
+    void update_1() override { call_on_ui_thread("run_update_1"); }
+    void update_2() override { call_on_ui_thread("run_update_2"); }
 
     Q_INVOKABLE void run_update_1();
     Q_INVOKABLE void run_update_2();
-    void call_on_ui_thread(void (Process_runner::*update)());
+    void call_on_ui_thread(const char* method);
     void paint(const Lamp_colours& colours);
 
     Process_control& control_;

@@ -1,5 +1,6 @@
 #include "memory/Detector_frame.hpp"
 #include "memory/MSP430_bootloader.hpp"
+#include "support/Recording_memory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,28 +33,15 @@ TEST(DetectorFrame, FieldsAreLittleEndianAndCrcDetectsACorruptByte)
     EXPECT_FALSE(f.crc_ok());
 }
 
-class Erase_recorder : public MSP430_bootloader {
-public:
-    std::uint32_t erased = 0;
-    bool open(const std::string&) override { return true; }
-    int read_2_words(std::int32_t, std::uint16_t&, std::uint16_t&) override { return OK; }
-    int write_2_words(std::int32_t, std::uint16_t, std::uint16_t) override { return OK; }
-    int erase_sector(std::uint32_t a) override { erased = a; return OK; }
-    int irq_write() override { return OK; }
-    int get_info(std::int32_t&, std::int32_t&) override { return OK; }
-    int get_info2(std::int32_t&, std::int32_t&) override { return OK; }
-    int read_value(std::int32_t, std::uint16_t&, std::uint16_t&) override { return OK; }
-};
-
 TEST(MemoryAccess, FreshAccessorAndEraseSegmentNumbering)
 {
-    Erase_recorder m;
+    auto road = std::make_shared<test::Recorded_road>();
+    test::Recording_memory m(road);
     EXPECT_FALSE(m.is_open());
     EXPECT_EQ(m.detector_address(), 255);
     m.erase_segment(0);
-    EXPECT_EQ(m.erased, 0xC000u);
     m.erase_segment(3);
-    EXPECT_EQ(m.erased, 0xC600u);
+    EXPECT_EQ(road->arguments(test::Recorded_road::Op::erase), (std::vector<std::int32_t>{0xC000, 0xC600}));
     EXPECT_EQ(m.reserved_11() + m.reserved_17(), 0);
 }
 

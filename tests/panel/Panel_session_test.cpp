@@ -5,7 +5,7 @@
 #include "panel/Panel_window_fixture.hpp"
 
 #include "widgets/Lamp.hpp"
-#include "app/Main_window.hpp"
+#include "app/TForm_main.hpp"
 #include "config/KRV58_flash_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "app/Panel_window_setup.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-#include "panel/Recording_dialogs.hpp"
-#include "panel/Wel_connection.hpp"
+#include "support/Recording_dialogs.hpp"
+#include "panel/TForm_wel.hpp"
 #include "platform/Clock.hpp"
 #include "support/Recording_context.hpp"
 #include "sim/Panel_model.hpp"

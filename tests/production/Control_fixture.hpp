@@ -5,7 +5,7 @@
 
 #include "production/Process_control.hpp"
 #include "sim/Detector_model.hpp"
-#include "Scripted_bootloader.hpp"
+#include "support/Recording_memory.hpp"
 #include "support/Recording_context.hpp"
 
 namespace kw::test {
@@ -38,7 +38,7 @@ protected:
             production,
             [s](std::int32_t cmpl) {
                 s->accessor_cmpl.push_back(cmpl);
-                return std::unique_ptr<MSP430_bootloader>(std::make_unique<Scripted_bootloader>(s));
+                return std::unique_ptr<MSP430_bootloader>(std::make_unique<Recording_memory>(s));
             },
             context);
     }
@@ -60,11 +60,9 @@ protected:
     }
 
     Recording_context context;
-    std::shared_ptr<Road_script> script = [] {
-        auto s = std::make_shared<Road_script>();
-        s->detector = std::make_shared<Detector_model>(detector_setup());
-        return s;
-    }();
+    using Op = Recorded_road::Op;
+    // The dongle road of every accessor the control makes, a factory detector plugged in.
+    std::shared_ptr<Recorded_road> script = std::make_shared<Recorded_road>(std::make_shared<Detector_model>(detector_setup()));
 };
 
 } // namespace kw::test

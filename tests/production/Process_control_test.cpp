@@ -65,7 +65,7 @@ TEST_F(Process_control_test, MissingDongleReportsAndResetsProgressInEveryCycle)
     for (int i = 0; i < 2; ++i) {
         script->clear_record();
         control->cycle();
-        EXPECT_EQ(script->get_infos, 0);
+        EXPECT_EQ(script->count(Op::get_info), 0);
         EXPECT_EQ(control->dongle_text(), text::dongle_missing);
         EXPECT_EQ(control->dongle_state(), 1);
         EXPECT_EQ(control->detector_text(), text::detector_missing);
@@ -105,13 +105,13 @@ TEST_F(Process_control_test, IdentityWithAZeroOrAFailedRequestMeansNoDetector)
         SCOPED_TRACE(c.name);
         context.detector_flags().clear();
         script->identity.reset();
-        script->get_info_result = OK;
+        script->fail_always(Op::get_info, OK);
         auto control = make_control();
         cycles_acknowledged(*control, 1);
         ASSERT_TRUE(context.detector_flags().acknowledged());
 
         script->identity = c.identity;
-        script->get_info_result = c.result;
+        script->fail_always(Op::get_info, c.result);
         control->cycle();
         EXPECT_EQ(control->code_number(), 0);
         EXPECT_EQ(control->code_text(), "0x0000");
@@ -156,7 +156,7 @@ TEST_F(Process_control_test, ConfigurationReadFillsTheValueTexts)
     // Done is done: the configuration is not read again.
     script->clear_record();
     control->cycle();
-    EXPECT_TRUE(script->reads.empty());
+    EXPECT_TRUE(script->arguments(Op::read).empty());
 }
 
 TEST_F(Process_control_test, CrcMismatchFailsTheReadUnlessCrcErrorsAreIgnored)
@@ -195,17 +195,17 @@ TEST_F(Process_control_test, ReadFailedOnTheLinkIsNotTakenAsReadEvenWhenCrcError
     auto control = make_control();
     control->set(-1, true);
     control->assign_plan(plan_of({S::read_config, S::write_address}, 7));
-    script->failing_reads = 1000;
+    script->fail(Op::read, 1000);
     cycles_acknowledged(*control, 3);
 
     EXPECT_FALSE(control->plan().done(S::read_config));
     EXPECT_FALSE(control->plan().done(S::write_address));
-    EXPECT_TRUE(script->writes.empty());
-    EXPECT_TRUE(script->erases.empty());
+    EXPECT_TRUE(script->arguments(Op::write).empty());
+    EXPECT_TRUE(script->arguments(Op::erase).empty());
     EXPECT_EQ(control->detector_text(), text::config_read_error);
     EXPECT_EQ(control->message_text().rfind("Błąd komunikacji z czujką. ", 0), 0u);
 
-    script->failing_reads = 0; // retried in the next cycle
+    script->stop_failing(Op::read); // retried in the next cycle
     control->cycle();
     EXPECT_TRUE(control->plan().done(S::read_config));
     EXPECT_TRUE(control->plan().done(S::write_address));
@@ -225,10 +225,10 @@ TEST_F(Process_control_test, WritesWaitUntilTheConfigurationHasBeenRead)
 
     EXPECT_FALSE(control->plan().done(S::write_config));
     EXPECT_FALSE(control->plan().done(S::write_address));
-    EXPECT_TRUE(script->writes.empty());
-    EXPECT_TRUE(script->erases.empty());
+    EXPECT_TRUE(script->arguments(Op::write).empty());
+    EXPECT_TRUE(script->arguments(Op::erase).empty());
     // The address is read in every cycle while it is to be written.
-    EXPECT_EQ(std::count(script->reads.begin(), script->reads.end(), krv58::address::A1), 3);
+    EXPECT_EQ(script->count(Op::read, krv58::address::A1), 3);
     EXPECT_TRUE(control->plan().done(S::read_address));
 }
 
@@ -278,7 +278,7 @@ TEST_F(Process_control_test, ConfigurationWriteWithoutAnEditorWaits)
     cycles_acknowledged(*control, 3);
     EXPECT_TRUE(control->plan().done(S::read_config));
     EXPECT_FALSE(control->plan().done(S::write_config));
-    EXPECT_TRUE(script->writes.empty());
+    EXPECT_TRUE(script->arguments(Op::write).empty());
 }
 
 TEST_F(Process_control_test, AddressWriteChangesOnlyTheAddressAndTheWelBit)
@@ -299,8 +299,8 @@ TEST_F(Process_control_test, AddressWriteChangesOnlyTheAddressAndTheWelBit)
 
     script->clear_record();
     control->cycle();
-    EXPECT_TRUE(script->writes.empty());
-    EXPECT_EQ(script->reads, std::vector<std::int32_t>{krv58::address::A1});
+    EXPECT_TRUE(script->arguments(Op::write).empty());
+    EXPECT_EQ(script->arguments(Op::read), std::vector<std::int32_t>{krv58::address::A1});
 }
 
 struct Ur_case {
@@ -346,7 +346,7 @@ TEST_F(Process_control_test, WriteU0StoresTheDustAfterFiveGoodSamplesAndRereadsT
 
     cycles_acknowledged(*control, 1);
     EXPECT_TRUE(control->plan().done(S::write_u0));
-    EXPECT_EQ(std::count(script->values.begin(), script->values.end(), 28), 1);
+    EXPECT_EQ(script->count(Op::read_value, 28), 1);
     EXPECT_EQ(detector->word(krv58::address::U0), 120);
     // The U0 flash read runs again after the write.
     EXPECT_FALSE(control->plan().done(S::read_u0_flash));
@@ -370,7 +370,7 @@ TEST_F(Process_control_test, FailedU0CheckIsRepeatedWithTheSameSamples)
     cycles_acknowledged(*control, 4);
 
     EXPECT_FALSE(control->plan().done(S::write_u0));
-    EXPECT_EQ(std::count(script->values.begin(), script->values.end(), 28), 0);
+    EXPECT_EQ(script->count(Op::read_value, 28), 0);
     EXPECT_EQ(control->u0_samples(), (std::array<std::uint16_t, 5>{50, 50, 200, 60, 60}));
 }
 
@@ -385,7 +385,7 @@ TEST_F(Process_control_test, FailedDustReadStoresThePreviousReadingAsASample)
     cycles_acknowledged(*control, 1);
     EXPECT_TRUE(control->plan().done(S::read_u0));
     detector->set_dust(150);
-    script->failing_values[2] = 1;
+    script->fail(Op::read_value, 1, NO_ANSWER, 2);
     cycles_acknowledged(*control, 1);
     EXPECT_FALSE(control->plan().done(S::read_u0));
     cycles_acknowledged(*control, 1);
@@ -424,13 +424,13 @@ TEST_F(Process_control_test, TemperatureIsReadInEveryCycleAndAFailureClearsDone)
     cycles_acknowledged(*control, 2);
     EXPECT_TRUE(control->plan().done(S::read_t));
 
-    script->failing_values[3] = 1;
+    script->fail(Op::read_value, 1, NO_ANSWER, 3);
     cycles_acknowledged(*control, 1);
     EXPECT_FALSE(control->plan().done(S::read_t));
     EXPECT_FALSE(control->plan().all_done());
     cycles_acknowledged(*control, 1);
     EXPECT_TRUE(control->plan().done(S::read_t));
-    EXPECT_EQ(std::count(script->values.begin(), script->values.end(), 3), 3);
+    EXPECT_EQ(script->count(Op::read_value, 3), 3);
 }
 
 struct Fault_case {
@@ -457,8 +457,8 @@ TEST_F(Process_control_test, AFailedStepStaysNotDoneAndIsRetriedInTheNextCycle)
         auto control = make_control();
         control->assign_plan(plan_of({c.step}, 1, 500));
         cycles_acknowledged(*control, 1);
-        script->failing_reads = c.failing_reads;
-        script->failing_values[3] = c.failing_value_3;
+        script->fail(Op::read, c.failing_reads);
+        script->fail(Op::read_value, c.failing_value_3, NO_ANSWER, 3);
         cycles_acknowledged(*control, 1);
         EXPECT_FALSE(control->plan().done(c.step));
         cycles_acknowledged(*control, 1);
@@ -503,7 +503,7 @@ TEST_F(Process_control_test, InMonitorModeProgressCarriesOverToTheNextDetector)
     script->clear_record();
     cycles_acknowledged(*control, 2);
     EXPECT_TRUE(control->plan().done(S::read_config));
-    EXPECT_TRUE(script->reads.empty());
+    EXPECT_TRUE(script->arguments(Op::read).empty());
 }
 
 TEST_F(Process_control_test, ARestartedControlDoesNotGreetAnAcknowledgedDetectorAgain)

@@ -58,7 +58,7 @@ TEST_F(Runner_pass_test, CycleThenUpdateOneThenUpdateTwoWithTheRunnersWaits)
     Recording_updates updates(clock);
 
     run_runner_pass(*control, clock, updates);
-    EXPECT_EQ(script->opens, 1);
+    EXPECT_EQ(script->count(Op::open), 1);
     ASSERT_EQ(updates.times.size(), 2u);
     // The scripted road takes no time, so the waits alone place the updates.
     EXPECT_EQ(updates.times[0], (std::pair<int, std::int64_t>{1, 11}));
@@ -79,7 +79,7 @@ TEST_F(Runner_pass_test, AStopEndsThePassAtItsNextWait)
     EXPECT_EQ(clock.waits(), (std::vector<std::uint32_t>{11}));
 
     run_runner_pass(*control, clock, updates, &stop);
-    EXPECT_EQ(script->opens, 2) << "the cycle still runs; the caller's loop looks at the stop";
+    EXPECT_EQ(script->count(Op::open), 2) << "the cycle still runs; the caller's loop looks at the stop";
     EXPECT_EQ(clock.waits(), (std::vector<std::uint32_t>{11})) << "no wait once stopped";
 }
 

@@ -1,7 +1,7 @@
 // The production window opened from the main window, with the real runner thread on
 // the virtual clock: the modal window, the runner it starts and stops, a line of
 // simulated detectors programmed one after another, and the production log.
-#include "Production_window_fixture.hpp"
+#include "TForm_u0_fixture.hpp"
 
 #include "config/Cfg_file.hpp"
 #include "config/KRV58_flash_config.hpp"
@@ -284,11 +284,13 @@ TEST_F(Production_run_test, ADetectorStillInTheDongleWhenProductionStopsIsLogged
 TEST_F(Production_run_test, TheLogFileButtonTakesTheNameChosen)
 {
     build_one();
-    dialogs.file_answer = log_path("wybrany.jsonl");
+    const QString chosen = log_path("wybrany.jsonl");
+    dialogs.file_answers.push_back(chosen);
     form->Button_log_file->click();
-    EXPECT_EQ(form->Edit_log_file->text(), *dialogs.file_answer);
-    ASSERT_TRUE(dialogs.last_request.has_value());
-    EXPECT_TRUE(dialogs.last_request->filter.contains(QStringLiteral("*.jsonl")));
+    EXPECT_EQ(form->Edit_log_file->text(), chosen);
+    ASSERT_EQ(dialogs.file_requests.size(), 1u);
+    EXPECT_TRUE(dialogs.save_requests.at(0));
+    EXPECT_TRUE(dialogs.file_requests[0].filter.contains(QStringLiteral("*.jsonl")));
 }
 
 } // namespace

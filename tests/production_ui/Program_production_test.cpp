@@ -1,6 +1,6 @@
 // The program builds the production window with its other windows and hands it to
 // the main window.
-#include "Production_window_fixture.hpp"
+#include "TForm_u0_fixture.hpp"
 
 #include "app/Launch_options.hpp"
 #include "app/Program.hpp"

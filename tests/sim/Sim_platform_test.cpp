@@ -90,15 +90,15 @@ TEST_F(Sim_platform_test, reads_wait_for_the_report_time)
     std::string error;
     auto h = session->open(platform.add_device(dev), error);
     std::uint8_t in[64]{};
-    EXPECT_EQ(h->read(in, 64), Hid_read_result::pending);
+    EXPECT_EQ(h->read(in, 64), HID_read_result::pending);
     auto r = report(0x42);
     ASSERT_TRUE(h->write(r.data(), r.size()));
     clock.sleep_ms(29);
-    EXPECT_EQ(h->read(in, 64), Hid_read_result::pending);
+    EXPECT_EQ(h->read(in, 64), HID_read_result::pending);
     clock.sleep_ms(1);
-    ASSERT_EQ(h->read(in, 64), Hid_read_result::data);
+    ASSERT_EQ(h->read(in, 64), HID_read_result::data);
     EXPECT_EQ(in[0], 0x42);
-    EXPECT_EQ(h->read(in, 64), Hid_read_result::pending);
+    EXPECT_EQ(h->read(in, 64), HID_read_result::pending);
     EXPECT_EQ(h->manufacturer_string(), std::optional<std::string>("Maker"));
     EXPECT_EQ(h->product_string(), std::nullopt);
 }
@@ -134,10 +134,10 @@ TEST_F(Sim_platform_test, each_handle_has_its_own_capped_queue)
     std::uint8_t in[64]{};
     for (auto* h : {h1.get(), h2.get()}) {
         for (std::size_t i = 0; i < Sim_platform::max_queued_reports; ++i) {
-            ASSERT_EQ(h->read(in, 64), Hid_read_result::data);
+            ASSERT_EQ(h->read(in, 64), HID_read_result::data);
             EXPECT_EQ(in[0], i); // the oldest kept, the newest dropped
         }
-        EXPECT_EQ(h->read(in, 64), Hid_read_result::pending);
+        EXPECT_EQ(h->read(in, 64), HID_read_result::pending);
     }
     h2.reset();
     EXPECT_EQ(platform.open_handle_count(), 1u);
@@ -154,15 +154,15 @@ TEST_F(Sim_platform_test, unplugged_device_fails_old_handles_for_good)
     ASSERT_TRUE(h->write(r.data(), r.size()));
     dev->set_present(false);
     std::uint8_t in[64]{};
-    EXPECT_EQ(h->read(in, 64), Hid_read_result::error);
+    EXPECT_EQ(h->read(in, 64), HID_read_result::error);
     EXPECT_FALSE(h->write(r.data(), r.size()));
     EXPECT_EQ(h->manufacturer_string(), std::nullopt);
     dev->set_present(true);
     clock.sleep_ms(5);
-    EXPECT_EQ(h->read(in, 64), Hid_read_result::error);
+    EXPECT_EQ(h->read(in, 64), HID_read_result::error);
     auto fresh = session->open(path, error);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->read(in, 64), Hid_read_result::pending); // nothing left over from before
+    EXPECT_EQ(fresh->read(in, 64), HID_read_result::pending); // nothing left over from before
 }
 
 TEST_F(Sim_platform_test, handles_outlive_the_platform)
@@ -175,7 +175,7 @@ TEST_F(Sim_platform_test, handles_outlive_the_platform)
     auto r = report(9);
     EXPECT_TRUE(h->write(r.data(), r.size()));
     std::uint8_t in[64]{};
-    EXPECT_EQ(h->read(in, 64), Hid_read_result::data);
+    EXPECT_EQ(h->read(in, 64), HID_read_result::data);
 }
 
 TEST_F(Sim_platform_test, dongle_exchange_through_a_handle)
@@ -193,7 +193,7 @@ TEST_F(Sim_platform_test, dongle_exchange_through_a_handle)
     out[12] = 0xF4;
     ASSERT_TRUE(h->write(out.data(), out.size()));
     std::uint8_t in[64]{};
-    ASSERT_EQ(h->read(in, 64), Hid_read_result::data);
+    ASSERT_EQ(h->read(in, 64), HID_read_result::data);
     EXPECT_EQ(in[0], 0x0B);
     EXPECT_EQ(in[2], 0xBB);
 }

@@ -2,7 +2,7 @@
 // A scripted HID platform for unit tests: devices with chosen hardware identifiers,
 // opens that fail, reads that stay pending for a number of polls, and an optional
 // responder that answers every written report, as a device's firmware would.
-#include "hid/Hid_platform.hpp"
+#include "hid/HID_platform.hpp"
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@ struct Scripted_read {
 };
 
 struct Scripted_device {
-    Hid_device_info info;
+    HID_device_info info;
     std::string open_error;     // non-empty: every open fails with this system error
     bool write_fails = false;
     std::vector<Report> written;              // every report written, report number included
@@ -43,7 +43,7 @@ struct Scripted_device {
     void fail_next_read(int pending_polls = 0) { reads.push_back({{}, pending_polls, true}); }
 };
 
-class Scripted_handle final : public Hid_handle {
+class Scripted_handle final : public HID_handle {
 public:
     explicit Scripted_handle(std::shared_ptr<Scripted_device> d) : d_(std::move(d)) { ++d_->live_handles; }
     ~Scripted_handle() override { --d_->live_handles; }
@@ -59,22 +59,22 @@ public:
             d_->on_write(*d_, r);
         return true;
     }
-    Hid_read_result read(std::uint8_t* dest, std::size_t length) override
+    HID_read_result read(std::uint8_t* dest, std::size_t length) override
     {
         ++d_->read_attempts;
         if (d_->reads.empty())
-            return Hid_read_result::pending;
+            return HID_read_result::pending;
         Scripted_read& next = d_->reads.front();
         if (next.pending_polls > 0) {
             --next.pending_polls;
-            return Hid_read_result::pending;
+            return HID_read_result::pending;
         }
         const Scripted_read r = next;
         d_->reads.pop_front();
         if (r.error)
-            return Hid_read_result::error;
+            return HID_read_result::error;
         std::memcpy(dest, r.payload.data(), std::min(length, r.payload.size()));
-        return Hid_read_result::data;
+        return HID_read_result::data;
     }
     std::optional<std::string> manufacturer_string() override { return d_->info.manufacturer; }
     std::optional<std::string> product_string() override { return d_->info.product; }
@@ -83,7 +83,7 @@ private:
     std::shared_ptr<Scripted_device> d_;
 };
 
-class Scripted_platform final : public Hid_platform {
+class Scripted_platform final : public HID_platform {
 public:
     bool library_present = true;
     std::vector<std::shared_ptr<Scripted_device>> devices;
@@ -101,23 +101,23 @@ public:
         return d;
     }
 
-    std::unique_ptr<Hid_session> open_session() override;
+    std::unique_ptr<HID_session> open_session() override;
 };
 
-class Scripted_session final : public Hid_session {
+class Scripted_session final : public HID_session {
 public:
     explicit Scripted_session(Scripted_platform& p) : p_(p) { ++p_.sessions_opened; ++p_.live_sessions; }
     ~Scripted_session() override { --p_.live_sessions; }
     bool loaded() const override { return p_.library_present; }
-    std::vector<Hid_device_info> enumerate() override
+    std::vector<HID_device_info> enumerate() override
     {
-        std::vector<Hid_device_info> out;
+        std::vector<HID_device_info> out;
         if (p_.library_present)
             for (auto& d : p_.devices)
                 out.push_back(d->info);
         return out;
     }
-    std::unique_ptr<Hid_handle> open(const std::string& path, std::string& error) override
+    std::unique_ptr<HID_handle> open(const std::string& path, std::string& error) override
     {
         for (auto& d : p_.devices) {
             if (d->info.path != path)
@@ -137,7 +137,7 @@ private:
     Scripted_platform& p_;
 };
 
-inline std::unique_ptr<Hid_session> Scripted_platform::open_session()
+inline std::unique_ptr<HID_session> Scripted_platform::open_session()
 {
     return std::make_unique<Scripted_session>(*this);
 }

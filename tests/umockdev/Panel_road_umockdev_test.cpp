@@ -103,7 +103,7 @@ TEST_F(Hidapi_panel, ModuleThatNeverAnswersCostsTheWholePollLimit)
         USB_protocol protocol(Protocol_version::parse("5.8"), nullptr, platform, clock, context);
         ASSERT_TRUE(protocol.open_module());
         EXPECT_FALSE(protocol.send_v5_comm_mode());
-        EXPECT_EQ(protocol.reply_buffer(), Usb_report{});
+        EXPECT_EQ(protocol.reply_buffer(), USB_report{});
         // One write poll, the pause, then 5000 read polls that never see a report.
         EXPECT_EQ(clock.waits().total_wait_ms(), 1u + 1 + 5000);
         EXPECT_TRUE(silent.pop_output()) << "the switch report reached the device";

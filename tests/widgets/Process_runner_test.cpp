@@ -1,7 +1,7 @@
 // The background runner: one control cycle, then two updates handed to the
 // user-interface thread, with the described pauses; lamps blink; a new detector is
 // greeted once; stopping never deadlocks. Also run under ThreadSanitizer.
-#include "Runner_fakes.hpp"
+#include "support/Recording_memory.hpp"
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Lamp.hpp"
 #include "platform/Clock.hpp"
@@ -18,8 +18,8 @@
 namespace kw {
 namespace {
 
-using test::Scripted_accessor;
-using test::Scripted_line;
+using test::Recorded_road;
+using test::Recording_memory;
 
 struct Recording_view final : Process_runner_view {
     int update_1_calls = 0;
@@ -80,7 +80,7 @@ protected:
             runner->stop_and_wait();
         runner.reset();
         control = std::make_unique<Process_control>(
-            production, [this](std::int32_t) { return std::make_unique<Scripted_accessor>(line); }, context);
+            production, [this](std::int32_t) { return std::make_unique<Recording_memory>(road); }, context);
         control->assign_plan(plan);
         runner = std::make_unique<Process_runner>(
             *control, clock, Runner_lamps{&dongle_lamp, &detector_lamp, &dongle_label, &detector_label}, &view);
@@ -96,7 +96,8 @@ protected:
     }
     bool runner_ends() { return serve_until([this] { return runner->isFinished(); }); }
 
-    Scripted_line line;
+    // The dongle road the runner's accessors share, a detector plugged in.
+    std::shared_ptr<Recorded_road> road = std::make_shared<Recorded_road>();
     Virtual_clock clock;
     test::Recording_context context;
     Lamp dongle_lamp;
@@ -151,7 +152,7 @@ TEST_F(Process_runner_test, a_pass_paints_bright_then_dark_and_sets_the_status_l
 
 TEST_F(Process_runner_test, a_missing_dongle_blinks_red_and_greys_the_detector_lamp)
 {
-    line.dongle = false;
+    road->dongle = false;
     view.stop_in_update_2 = 2;
     start();
     ASSERT_TRUE(runner_ends());
@@ -184,9 +185,9 @@ TEST_F(Process_runner_test, a_detector_is_greeted_once_also_across_restarts)
     ASSERT_TRUE(serve_until([&] { return view.update_2_calls >= before + 3; }));
     EXPECT_EQ(view.greetings, 1);
 
-    line.detector = false;
+    road->detector->set_plugged(false);
     ASSERT_TRUE(serve_until([&] { return detector_label.text() == QStringLiteral("CZUJKA KRV58 NIE PODŁĄCZONA"); }));
-    line.detector = true;
+    road->detector->set_plugged(true);
     ASSERT_TRUE(serve_until([this] { return view.greetings == 2; }));
     EXPECT_TRUE(context.detector_flags().acknowledged());
 }
@@ -206,7 +207,7 @@ TEST_F(Process_runner_test, stopping_while_an_update_is_due_neither_deadlocks_no
 {
     start();
     // Not serving events: the runner finishes its first cycle and then waits for us.
-    while (line.opens.load() == 0)
+    while (road->count(Recorded_road::Op::open) == 0)
         std::this_thread::yield();
     runner->stop_and_wait();
     EXPECT_TRUE(runner->isFinished());
@@ -219,7 +220,7 @@ TEST_F(Process_runner_test, the_thread_is_named_process_runner)
     view.stop_in_update_2 = 1;
     start();
     ASSERT_TRUE(runner_ends());
-    EXPECT_TRUE(line.opened_by_named_thread.load());
+    EXPECT_TRUE(road->opened_on_thread("process_runner"));
 }
 
 TEST_F(Process_runner_test, the_procedures_progress_reaches_the_ui_thread_in_update_2)
@@ -227,10 +228,13 @@ TEST_F(Process_runner_test, the_procedures_progress_reaches_the_ui_thread_in_upd
     Process_plan plan;
     plan.init(false, false, false, false, false, false, false, false, true, false, 1, 600);
     view.stop_in_update_2 = 2;
+    Detector_setup erased;
+    erased.base = Detector_memory_base::erased;
+    road->detector = std::make_shared<Detector_model>(erased);
     start(true, plan); // the second cycle reads the configuration (the first only greets)
     ASSERT_TRUE(runner_ends());
     ASSERT_EQ(view.progress_positions.size(), 2u);
-    // 24 read steps after the start position 0; the scripted words fail the CRC check.
+    // 24 read steps after the start position 0; the erased words fail the CRC check.
     EXPECT_EQ(view.progress_positions[1], 24);
     EXPECT_EQ(view.progress_labels[1], "Weryfikacja wartości");
     EXPECT_EQ(runner->progress().maximum(), std::optional<int>(Process_control::read_config_progress_max));
@@ -244,7 +248,7 @@ TEST_F(Process_runner_test, an_exception_in_the_cycle_is_reported_on_the_ui_thre
         reports.push_back(message);
         on_ui_thread = on_ui_thread && QThread::currentThread() == qApp->thread();
     });
-    line.fail_hard = true;
+    road->open_throws = true;
     view.stop_in_update_2 = 2;
     start();
     ASSERT_TRUE(runner_ends());
