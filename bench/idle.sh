@@ -49,18 +49,19 @@ switches() {
   cat /proc/"$pid"/task/*/status 2>/dev/null |
     awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n + 0 }'
 }
-ticks() { awk '{ print $14 + $15 }' /proc/"$pid"/stat; }
+# Nanoseconds on a CPU of every thread (the scheduler's own count: the 10 ms ticks of
+# /proc/PID/stat are too coarse for a fraction of a percent).
+cpu_ns() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
 passes() { grep -c 'msp430 get info' "$work/debug.log" || true; }
 
-s0=$(switches); t0=$(ticks); p0=$(passes); start_ns=$(date +%s%N)
+s0=$(switches); t0=$(cpu_ns); p0=$(passes); start_ns=$(date +%s%N)
 sleep "$seconds"
-s1=$(switches); t1=$(ticks); p1=$(passes); end_ns=$(date +%s%N)
+s1=$(switches); t1=$(cpu_ns); p1=$(passes); end_ns=$(date +%s%N)
 
-hz=$(getconf CLK_TCK)
-awk -v s="$((s1 - s0))" -v t="$((t1 - t0))" -v p="$((p1 - p0))" -v ns="$((end_ns - start_ns))" -v hz="$hz" \
+awk -v s="$((s1 - s0))" -v t="$((t1 - t0))" -v p="$((p1 - p0))" -v ns="$((end_ns - start_ns))" \
     -v strict="${KW_BENCH_STRICT:-0}" 'BEGIN {
   secs = ns / 1e9
-  wakeups = s / secs; cpu = 100 * t / hz / secs; rate = p / secs
+  wakeups = s / secs; cpu = 100 * t / 1e9 / secs; rate = p / secs
   printf "over %.1f s idle: %.1f wake-ups/s (goal < 50), %.2f %% of a core (goal < 0.5 %%), %.2f monitor passes/s (lamps blink at about 2/s)\n",
          secs, wakeups, cpu, rate
   missed = wakeups >= 50 || cpu >= 0.5 || rate < 1.5

@@ -7,6 +7,9 @@ namespace kw {
 Lamp::Lamp(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Filling its own background makes the lamp opaque to the toolkit, so a blink
+    // repaints the lamp alone and not the panel under it: the idle program's main cost.
+    setAutoFillBackground(true);
 }
 
 void Lamp::set_colour(const QColor& colour)
@@ -20,12 +23,16 @@ void Lamp::set_colour(const QColor& colour)
 
 void Lamp::set_pen_colour(const QColor& colour)
 {
+    if (pen_ == colour)
+        return;
     pen_ = colour;
     update();
 }
 
 void Lamp::set_brush_colour(const QColor& colour)
 {
+    if (brush_ == colour)
+        return;
     brush_ = colour;
     update();
 }
