@@ -17,6 +17,7 @@ constexpr const char* dongle_device_name = "B";
 constexpr std::uint16_t u0_sample_limit = 300;   // a sample of this or more is implausible
 constexpr int u0_sample_spread = 50;             // allowed distance from the average
 constexpr std::uint16_t sp_replacing_zero = krv58::SP_default;
+constexpr int write_ur_out_of_range = -2; // write_UR refused the value without any traffic
 
 } // namespace
 
@@ -65,6 +66,13 @@ void Process_control::set(std::int32_t cmpl_setting, bool ignore_crc)
         replace_accessor(cmpl_setting);
 }
 
+void Process_control::assign_plan(const Process_plan& plan)
+{
+    plan_ = plan;
+    if (plan_.requested(Process_step::write_address) || plan_.requested(Process_step::write_config))
+        plan_.set_requested(Process_step::read_config, true);
+}
+
 void Process_control::reset()
 {
     // The CMPL setting is kept: the accessor works with it, and a dongle pulled out
@@ -78,6 +86,11 @@ void Process_control::reset()
     u0_samples_.fill(0);
     address_before_ = -1;
     address_now_ = -1;
+    failed_attempts_.fill(0);
+    failed_ = false;
+    failure_reason_.clear();
+    config_current_ = false;
+    written_crc_c_.reset();
     // The copies kept and the words read belong to the detector that was there.
     if (procedures_)
         procedures_->forget_detector();
@@ -120,26 +133,38 @@ bool Process_control::detector_answers()
         detector_text_ = process_text::detector_missing;
         detector_state_ = state_missing;
         code_text_ = process_text::no_code;
-        detector_flags().clear();
+        if (++missed_answers_ >= missed_answers_for_removal)
+            detector_flags().clear();
         return false;
     }
-    if (detector_state_ == state_missing) {
+    missed_answers_ = 0;
+    const std::uint32_t identity = (std::uint32_t(info & 0xFF) << 16) | std::uint16_t(value);
+    // Another production identifier where one was seen: the detector was swapped
+    // between two looks (or while the dongle was away).
+    if (detector_flags().seen() && detector_flags().identity() != identity)
+        detector_flags().clear();
+    // In production every detector is programmed afresh: what was done on the
+    // previous one must not show as done on this one.
+    if (production_mode_ && !detector_flags().seen())
+        reset();
+    if (failed_) {
+        detector_text_ = process_text::detector_failed;
+        detector_state_ = state_missing;
+    } else if (detector_state_ == state_missing) {
         detector_text_ = process_text::detector_present;
         detector_state_ = state_present;
     }
     code_text_ = convert::program_code(info, value);
     code_number_ = info;
-    // In production every detector is programmed afresh: what was done on the
-    // previous one must not show as done on this one.
-    if (production_mode_ && !detector_flags().seen())
-        reset();
     procedures_->set_identity(info, value);
-    detector_flags().see();
+    detector_flags().see(identity);
     return true;
 }
 
 void Process_control::run_steps()
 {
+    if (failed_)
+        return; // given up: nothing more is tried on this detector
     step_read_config();
     step_write_config();
     step_read_address();
@@ -151,6 +176,21 @@ void Process_control::run_steps()
     step_write_address();
     step_write_u0();
     step_write_ur();
+    step_read_back();
+}
+
+bool Process_control::writes() const
+{
+    for (Process_step step : {Process_step::write_address, Process_step::write_u0, Process_step::write_ur,
+                              Process_step::write_config})
+        if (plan_.requested(step))
+            return true;
+    return false;
+}
+
+bool Process_control::detector_done() const
+{
+    return !failed_ && plan_.all_requested_done() && (!writes() || config_current_);
 }
 
 void Process_control::mark(Process_step step, bool ok)
@@ -158,12 +198,31 @@ void Process_control::mark(Process_step step, bool ok)
     ok ? plan_.mark_done(step) : plan_.clear_done(step);
 }
 
-// The operator reads why a write failed, and where the memory as it was is kept.
-void Process_control::note_write_failure()
+// The operator reads why the last step failed, and where the memory as it was is kept.
+void Process_control::note_failure()
 {
     message_text_ = procedures_->error_text();
     if (!procedures_->kept_image_path().empty())
         message_text_ += std::string("\n") + session_text::kept_copy + procedures_->kept_image_path();
+    if (failed_)
+        message_text_ += std::string("\n") + failure_reason_;
+}
+
+void Process_control::count_failure(Process_step step)
+{
+    const int attempts = ++failed_attempts_[static_cast<std::size_t>(step)];
+    if (attempts >= max_failed_attempts)
+        give_up(std::string(process_step_name(step)) + " failed " + std::to_string(attempts) + " times: "
+                + procedures_->error_text());
+    note_failure();
+}
+
+void Process_control::give_up(const std::string& reason)
+{
+    failed_ = true;
+    failure_reason_ = reason;
+    detector_text_ = process_text::detector_failed;
+    detector_state_ = state_missing;
 }
 
 void Process_control::step_read_config()
@@ -179,6 +238,8 @@ void Process_control::step_read_config()
         detector_text_ = process_text::config_read_ok;
         detector_state_ = state_present;
         plan_.mark_done(Process_step::read_config);
+        config_current_ = true;
+        written_crc_c_.reset();
         fill_value_texts();
         note_address(true);
     } else {
@@ -197,6 +258,8 @@ void Process_control::step_write_config()
         values.SP = sp_replacing_zero;
     if (plan_.requested(Process_step::write_address))
         values.A1 = std::uint8_t(plan_.address() & 0xFF);
+    // From here the output configuration holds what is to be written, not what was read.
+    config_current_ = false;
     procedures_->set_config(values.F3, values.F4, values.F5, values.A1, values.A2, values.ANS,
                             values.ALM, values.SP, values.HC, values.WID, values.STATUS, values.ST);
     procedures_->set_progress_max(write_config_progress_max);
@@ -206,9 +269,10 @@ void Process_control::step_write_config()
         detector_state_ = state_present;
         procedures_->set_progress(0, process_text::progress_idle);
         plan_.mark_done(Process_step::write_config);
+        note_seg_c_written();
         note_address(false);
     } else {
-        note_write_failure();
+        count_failure(Process_step::write_config);
     }
 }
 
@@ -220,36 +284,52 @@ void Process_control::step_read_address()
     if (procedures_->read_address() == 0) {
         plan_.mark_done(Process_step::read_address);
         note_address(true);
+    } else {
+        note_failure();
     }
 }
 
 void Process_control::step_read_ur()
 {
-    if (wanted(Process_step::read_ur) && procedures_->read_UR() == 0)
+    if (!wanted(Process_step::read_ur))
+        return;
+    if (procedures_->read_UR() == 0)
         plan_.mark_done(Process_step::read_ur);
+    else
+        note_failure();
 }
 
 void Process_control::step_read_u0_flash()
 {
-    if (wanted(Process_step::read_u0_flash) && procedures_->read_U0() == 0)
+    if (!wanted(Process_step::read_u0_flash))
+        return;
+    if (procedures_->read_U0() == 0)
         plan_.mark_done(Process_step::read_u0_flash);
+    else
+        note_failure();
 }
 
 void Process_control::step_read_t()
 {
-    if (plan_.requested(Process_step::read_t))
-        mark(Process_step::read_t, procedures_->read_temperatures() == 0);
+    if (!plan_.requested(Process_step::read_t))
+        return;
+    const bool ok = procedures_->read_temperatures() == 0;
+    mark(Process_step::read_t, ok);
+    if (!ok)
+        note_failure();
 }
 
 void Process_control::step_write_address()
 {
     if (!wanted(Process_step::write_address) || !plan_.done(Process_step::read_config))
         return;
+    config_current_ = false;
     if (procedures_->write_address(std::uint8_t(plan_.address() & 0xFF)) == 0) {
         plan_.mark_done(Process_step::write_address);
+        note_seg_c_written();
         note_address(false);
     } else {
-        note_write_failure();
+        count_failure(Process_step::write_address);
     }
 }
 
@@ -263,28 +343,80 @@ void Process_control::step_write_u0()
     }
     if (check_u0_samples(u0_samples_) < 1)
         return;
-    const std::string text_before = procedures_->error_text();
+    config_current_ = false;
     const bool ok = procedures_->request_value_28() == 0;
     mark(Process_step::write_u0, ok);
     if (ok)
         plan_.clear_done(Process_step::read_u0_flash); // read the new stored U0 again
-    else if (procedures_->error_text() != text_before)
-        note_write_failure(); // the copy could not be kept
+    else
+        count_failure(Process_step::write_u0);
 }
 
 void Process_control::step_write_ur()
 {
     if (!wanted(Process_step::write_ur))
         return;
-    const bool written = procedures_->write_UR(plan_.ur()) == 0;
-    mark(Process_step::write_ur, written);
-    if (!written)
-        note_write_failure();
+    const int result = procedures_->write_UR(plan_.ur());
+    mark(Process_step::write_ur, result == 0);
+    if (result == 0) {
+        config_current_ = false;
+    } else if (result == write_ur_out_of_range) {
+        note_failure(); // nothing was sent: no wear, nothing to count
+    } else {
+        config_current_ = false;
+        count_failure(Process_step::write_ur);
+    }
+}
+
+// A verified SEG_C write leaves exactly the image built from the output configuration
+// on the detector; the rest of what was read stands, unless a UR or U0 write came since.
+void Process_control::note_seg_c_written()
+{
+    written_crc_c_ = image_crc(build_SEG_C_image(procedures_->config()), crc_covered_bytes(krv58::SEG_C));
+    config_current_ = plan_.done(Process_step::read_config) && !plan_.done(Process_step::write_ur)
+        && !plan_.done(Process_step::write_u0);
+}
+
+std::uint16_t Process_control::crc_c() const
+{
+    return written_crc_c_.value_or(procedures_->config().CRC_C);
+}
+
+// What leaves the station is what the detector holds: once every write is done, a
+// configuration the writes left unknown (UR, U0) is read back, and the record and
+// the value texts come from that read.
+void Process_control::step_read_back()
+{
+    if (config_current_ || failed_ || !writes() || !plan_.all_requested_done())
+        return;
+    procedures_->set_progress_max(read_config_progress_max);
+    procedures_->set_progress(0, process_text::progress_idle);
+    const KRV58_flash_config& c = procedures_->config();
+    // A mismatch right after our own write is a failure whatever "Ignoruj CRC" says.
+    const bool read = procedures_->read_config() && c.calc_CRC_B == c.CRC_B && c.calc_CRC_C == c.CRC_C
+        && c.calc_CRC_D == c.CRC_D;
+    procedures_->set_progress(0, process_text::progress_idle);
+    if (!read) {
+        const int attempts = ++failed_attempts_[process_step_count];
+        if (attempts >= max_failed_attempts)
+            give_up("read-back after the writes failed " + std::to_string(attempts) + " times: "
+                    + procedures_->error_text());
+        note_failure();
+        return;
+    }
+    config_current_ = true;
+    written_crc_c_.reset();
+    fill_value_texts();
+    note_address(true);
+    message_text_ = procedures_->error_text();
 }
 
 void Process_control::take_u0_sample()
 {
-    mark(Process_step::read_u0, procedures_->read_dust() == 0);
+    const bool ok = procedures_->read_dust() == 0;
+    mark(Process_step::read_u0, ok);
+    if (!ok)
+        note_failure();
     if (u0_sample_count_ >= u0_sample_slots) {
         u0_samples_complete_ = true;
         return;

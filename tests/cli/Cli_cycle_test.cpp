@@ -127,15 +127,21 @@ TEST_F(Cli_cycle, production_refuses_a_file_that_names_only_some_settings)
     EXPECT_EQ(run.err.find("26. HC"), std::string::npos) << run.err;
 }
 
-TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_incomplete)
+// A line that let a detector go unfinished has not succeeded: exit 1, with the tally.
+TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_incomplete_and_fails_the_run)
 {
     // Its writes never stick, so the UR write is never done.
     const std::string scene = folder.write("deaf.json", R"({"dongle": {"present": true, "line": [
         {"identity": [62, 4660], "memory": "factory", "faults": {"ignore_writes": true}}],
         "plugged_ms": 3000, "gap_ms": 2000}})");
     const Kestrel_run run = run_kestrel(sim_args(scene, {"--json", "production", "--write-ur", "500", "--count", "1"}));
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err;
     const Json doc = run.json();
+    EXPECT_EQ(doc["ok"], false);
+    EXPECT_EQ(doc["error"], "kestrel: production: 1 of 1 detectors not finished ok");
+    EXPECT_EQ(doc["passed"], 0);
+    EXPECT_EQ(doc["incomplete"], 1);
+    EXPECT_EQ(doc["total"], 1);
     ASSERT_EQ(doc["detectors"].size(), 1u);
     EXPECT_EQ(doc["detectors"][0]["result"], "incomplete");
     EXPECT_EQ(doc["detectors"][0]["steps_done"], Json::array());

@@ -242,7 +242,8 @@ TEST_F(Production_run_test, IgnoreCrcGoesToTheMainWindowAndTheRunningControlKeep
     main->Button_productionClick();
 }
 
-TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndProductionGoesOn)
+// Production whose records go nowhere would lose them all: the line does not start.
+TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndTheLineDoesNotStart)
 {
     build_one();
     form->Edit_log_file->setText(log_path("no-such-folder/log.csv"));
@@ -251,13 +252,13 @@ TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndProductionGoes
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Nie można otworzyć dziennika produkcji ")))
             << dialogs.messages[0].toStdString();
-        EXPECT_EQ(form->Label_log_state->text(), dialogs.messages[0]);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(form->Label_log_state->text()));
         EXPECT_EQ(form->Label_log_state->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        ASSERT_TRUE(wait_until([&] { return !results.empty(); }));
-        EXPECT_EQ(results[0].outcome, Detector_outcome::ok);
-        EXPECT_EQ(form->logged_count(), 0);
+        EXPECT_FALSE(production_running());
+        EXPECT_FALSE(form->CheckBox_thread_active->isChecked());
     });
     main->Button_productionClick();
+    EXPECT_TRUE(results.empty());
 }
 
 TEST_F(Production_run_test, ADetectorStillInTheDongleWhenProductionStopsIsLoggedAsStopped)
@@ -270,7 +271,8 @@ TEST_F(Production_run_test, ADetectorStillInTheDongleWhenProductionStopsIsLogged
     const QString log = log_path("stop.jsonl");
     form->Edit_log_file->setText(log);
     record_snapshots();
-    while_open([&] { ASSERT_TRUE(wait_until([&] { return snapshots.size() >= 4; })); });
+    // Greeted, then one failed write: stopped well before it is given up.
+    while_open([&] { ASSERT_TRUE(wait_until([&] { return snapshots.size() >= 2; })); });
     main->Button_productionClick();
 
     ASSERT_EQ(results.size(), 1u);

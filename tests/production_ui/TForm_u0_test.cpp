@@ -58,8 +58,12 @@ TEST_F(Production_window_test, ThePlanFollowsTheChoicesOfTheWindow)
         ASSERT_NE(button, nullptr);
         button->setChecked(true);
         const Process_plan plan = form->production_plan();
+        // A write goes over what was read: its box ticks the read box and locks it.
+        const bool writes = c.step == S::write_address || c.step == S::write_config;
         for (int i = 0; i < process_step_count; ++i)
-            EXPECT_EQ(plan.requested(S(i)), S(i) == c.step) << process_step_name(S(i));
+            EXPECT_EQ(plan.requested(S(i)), S(i) == c.step || (writes && S(i) == S::read_config))
+                << process_step_name(S(i));
+        EXPECT_EQ(form->CheckBox_read_config->isEnabled(), !writes);
     }
     form->CSpinEdit_adr->setValue(42);
     form->CSpinEdit_ur->setValue(750);
