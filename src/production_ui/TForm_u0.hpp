@@ -145,6 +145,7 @@ private:
     int logged_ = 0;
     std::vector<Detector_result> unlogged_;
     Shift_counters counters_;
+    Production_run_info run_info_;
     std::int64_t now_ms_ = 0;     // the runner's clock at its last update
     QString stop_reason_;         // put on the record of a detector left when the line stops
     std::unique_ptr<QSettings> own_settings_;

@@ -83,9 +83,7 @@ bool TForm_u0::open_log(const QString& path)
     }
     if (CheckBox_write_config->isChecked())
         stamp_config_file();
-    log_.set_run_info(production_run_info(Edit_station->text().trimmed().toStdString(),
-                                          Edit_operator->text().trimmed().toStdString(),
-                                          std::chrono::system_clock::now()));
+    log_.set_run_info(run_info_);
     show_log_state(QStringLiteral("Dziennik produkcji: %1").arg(path), false);
     return write_unlogged();
 }
@@ -114,6 +112,9 @@ bool TForm_u0::begin_run()
     tracker_.set_limits(limits());
     logged_ = 0;
     save_settings();
+    // One run identifier per start of the line, kept when the log path changes during it.
+    run_info_ = production_run_info(Edit_station->text().trimmed().toStdString(),
+                                    Edit_operator->text().trimmed().toStdString(), std::chrono::system_clock::now());
     if (!open_log(Edit_log_file->text().trimmed())) {
         // A log the operator asked for that takes no records would lose them all.
         const QSignalBlocker quiet(CheckBox_thread_active);

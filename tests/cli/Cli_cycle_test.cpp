@@ -183,3 +183,51 @@ TEST_F(Cli_cycle, interrupt_ends_after_the_current_cycle_with_exit_0)
 
 } // namespace
 } // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A run is a success only when every detector it met was finished ok: detectors whose
+// address write never verified, or a line that ran out of addresses, end with exit 1
+// and the tally says how many passed and failed.
+TEST_F(Cli_cycle, production_fails_when_a_detector_was_not_finished_ok)
+{
+    struct Case {
+        const char* name;
+        const char* scene;
+        std::vector<std::string> args;
+        const char* error;
+        int passed, failed, incomplete;
+    };
+    const Case cases[] = {
+        {"writes never verify",
+         R"({"dongle": {"present": true, "line": [
+             {"identity": [62, 1], "memory": "factory", "faults": {"ignore_writes": true}},
+             {"identity": [62, 2], "memory": "factory", "faults": {"ignore_writes": true}}],
+             "plugged_ms": 8000, "gap_ms": 2000}})",
+         {"--read-config", "--write-address", "7", "--count", "2"},
+         "kestrel: production: 2 of 2 detectors not finished ok", 0, 2, 0},
+        {"end of the address range", line_scene,
+         {"--read-config", "--write-address", "97", "--auto-increment"},
+         "kestrel: production: the last loop address (99) was already given; the line stopped before the next detector",
+         2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--json", "production"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Kestrel_run run = run_kestrel(sim_args(folder.write("scene.json", c.scene), args));
+        EXPECT_EQ(run.status, 1) << run.err;
+        const Json doc = run.json();
+        EXPECT_EQ(doc["ok"], false);
+        EXPECT_EQ(doc["error"], c.error);
+        EXPECT_EQ(doc["passed"], c.passed);
+        EXPECT_EQ(doc["failed"], c.failed);
+        EXPECT_EQ(doc["incomplete"], c.incomplete);
+        EXPECT_EQ(doc["total"], c.passed + c.failed + c.incomplete);
+        EXPECT_EQ(doc["detectors"].size(), std::size_t(doc["total"]));
+    }
+}
+
+} // namespace
+} // namespace kw::test
