@@ -75,7 +75,7 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
         const std::string log = folder.path(log_name);
         const Kestrel_run run = run_kestrel(sim_args(
             line(), {"--json", "production", "--write-address", "4", "--auto-increment", "--read-config", "--count",
-                     "3", "--log", log}));
+                     "3", "--log", log, "--station", "linia-2", "--operator", "Jan"}));
         ASSERT_EQ(run.status, 0) << run.err;
         const Json doc = run.json();
         ASSERT_EQ(doc["detectors"].size(), 3u);
@@ -93,8 +93,15 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
             EXPECT_EQ(records[0].rfind("time,detector,code", 0), 0u);
         } else {
             ASSERT_EQ(records.size(), 3u);
-            for (const auto& r : records)
-                EXPECT_EQ(Json::parse(r)["result"], "ok");
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const Json record = Json::parse(records[i]);
+                EXPECT_EQ(record["result"], "ok");
+                EXPECT_EQ(record["sequence"], i + 1);
+                EXPECT_EQ(record["station"], "linia-2");
+                EXPECT_EQ(record["operator"], "Jan");
+                EXPECT_EQ(record["run"], Json::parse(records[0])["run"]);
+                EXPECT_EQ(record["a1"], "0x000" + std::to_string(5 + i));
+            }
         }
     }
 }

@@ -357,6 +357,9 @@ TEST_F(Production_run_test, ALogWriteErrorStopsTheLineAndTheRecordWaitsForAWrita
         EXPECT_EQ(form->unlogged_count(), 0u);
     });
     main->Button_productionClick();
+    // The shift's tally outlives the restarts of the runner.
+    EXPECT_GE(form->counters().total(), 1);
+    EXPECT_TRUE(form->Label_counters->text().startsWith(QStringLiteral("Dobre: ")));
     const QStringList lines = log_lines(good);
     ASSERT_GE(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("\"code\":\"0x3e01\""))) << lines[0].toStdString();
