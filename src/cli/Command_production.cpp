@@ -59,6 +59,15 @@ Production_limits limits_of(const Production_options& o)
     return Production_limits{o.u0_min, o.u0_max, o.t_min, o.t_max, o.program_code};
 }
 
+// The shift's tally as the last line of the readable output.
+std::string counters_line(const Shift_counters& c)
+{
+    const auto ms = [](std::int64_t v) { return v >= 0 ? std::to_string(v) + " ms" : std::string("-"); };
+    return "passed " + std::to_string(c.passed()) + "  failed " + std::to_string(c.failed()) + "  incomplete "
+        + std::to_string(c.incomplete()) + "  total " + std::to_string(c.total()) + "  time per detector: mean "
+        + ms(c.mean_ms()) + ", last " + ms(c.last_ms());
+}
+
 Json counters_json(const Shift_counters& c)
 {
     const auto ms = [](std::int64_t v) { return v >= 0 ? Json(v) : Json(nullptr); };
@@ -144,6 +153,8 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     });
 
     const int finished = driver.run(interrupt.flag());
+    if (!out.json())
+        out.line(counters_line(counters));
     Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle}};
     body.update(counters_json(counters));
     body["detectors"] = detectors;

@@ -154,8 +154,11 @@ TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_inc
     EXPECT_EQ(doc["detectors"][0]["steps_done"], Json::array());
 
     const Kestrel_run text = run_kestrel(sim_args(scene, {"production", "--write-ur", "500", "--count", "1"}));
-    ASSERT_EQ(text.out_lines().size(), 1u) << text.out;
-    EXPECT_NE(text.out.find("incomplete"), std::string::npos);
+    // The detector's line, then the tally.
+    ASSERT_EQ(text.out_lines().size(), 2u) << text.out;
+    EXPECT_NE(text.out_lines()[0].find("incomplete"), std::string::npos);
+    EXPECT_EQ(text.out_lines()[1].rfind("passed 0  failed 0  incomplete 1  total 1  time per detector: mean ", 0), 0u)
+        << text.out;
 }
 
 TEST_F(Cli_cycle, production_on_virtual_time_gives_up_when_the_line_has_no_more_detectors)
