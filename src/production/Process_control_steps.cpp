@@ -168,6 +168,12 @@ void Process_control::note_seg_c_written()
     written_crc_c_ = image_crc(build_SEG_C_image(procedures_->config()), crc_covered_bytes(krv58::SEG_C));
     config_current_ = plan_.done(Process_step::read_config) && !plan_.done(Process_step::write_ur)
         && !plan_.done(Process_step::write_u0);
+    if (!config_current_)
+        return;
+    // The rows show what the detector now holds, as the record does.
+    fill_value_texts();
+    value_texts_[vt_CRC_C] = convert::hex4(*written_crc_c_);
+    value_texts_[vt_calc_CRC_C] = convert::hex4(*written_crc_c_);
 }
 
 std::uint16_t Process_control::crc_c() const

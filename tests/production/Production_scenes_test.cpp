@@ -258,6 +258,8 @@ TEST_F(Production_scenes_test, TheRecordHoldsWhatWasProgrammedNotWhatWasReadBefo
     EXPECT_EQ(r.ur, 500);
     EXPECT_EQ(r.ur, d.word(address::UR));
     EXPECT_EQ(r.address_after, 42);
+    EXPECT_EQ(control->value_text(vt_A1), "0x002a");
+    EXPECT_EQ(control->value_text(vt_CRC_C), convert::hex4(d.word(address::CRC_C)));
 }
 
 // A shift in small: a hundred detectors, some with flaky contacts, some deaf to
