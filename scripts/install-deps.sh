@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   lintian                                     # checks the Debian package in CI
+  locales                                     # pl_PL.UTF-8 for the locale tests
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -23,4 +24,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# The production log's locale test formats numbers under a Polish (decimal comma) locale.
+if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i pl_PL -f UTF-8 pl_PL.UTF-8
 fi

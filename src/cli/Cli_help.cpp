@@ -36,8 +36,11 @@ sent to a detector then).
   panel read/write  as read and write, plus "addresses" and "log"
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
-  production      {"ok": true, "finished": n, "interrupted": b, "detectors": [one record each, with
-                   "result": "ok", "incomplete" (taken out early) or "stopped" (Ctrl-C)]}
+  production      {"ok": b, "finished": n, "interrupted": b, "passed": n, "failed": n, "incomplete": n,
+                   "total": n, "mean_ms": n, "last_ms": n, "detectors": [one record each, with
+                   "result": "ok", "failed" (a write failed 3 times, or outside the limits),
+                   "incomplete" (taken out early) or "stopped" (Ctrl-C)]}
+                  exit status 1 when any detector was not finished ok
 
 write reads the detector first and changes only the settings the .cfg file names (with those
 their rules tie to them, such as the +10 mA alarm current a load choice ticks); every other
@@ -62,7 +65,11 @@ each word 0..65535, or null where it was not read; a segment not read is left ou
 write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
 talk to the universal address. production without step options runs the production window's
 defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each
-new detector the previous address + 1, the first one too. Ctrl-C ends monitor and production
+new detector the previous address + 1, the first one too; when the last loop address (99) is
+given and a further detector comes, the line stops (exit 1) before writing to it.
+--write-address and --write-config need --read-config (exit 2): a write goes over what was
+read. After the writes the configuration is read back, and the record holds what the detector
+holds. Ctrl-C ends monitor and production
 after the current cycle. On --virtual-time, production ends with exit status 1 when no further
 detector is finished within an hour of simulated time (the scene's line has run out).
 

@@ -54,6 +54,10 @@ struct Production_options {
     std::string write_config; // .cfg file, empty when not requested
     std::optional<int> count;
     std::string log_path;
+    std::string station;        // empty: the host's name
+    std::string operator_name;
+    // The plan's limits (raw units) and the program code to check; none: not judged.
+    std::optional<int> u0_min, u0_max, t_min, t_max, program_code;
 
     bool any_step() const
     {

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace kw::cli {
@@ -27,6 +28,7 @@ struct Raw_arguments {
     std::string write_address;
     std::string write_ur;
     std::string count;
+    std::array<std::string, 5> limits; // u0 min, u0 max, t min, t max, program code
 };
 
 constexpr const char* scene_option = "--simulate-scene";
@@ -108,6 +110,14 @@ void add_production(CLI::App& p, Raw_arguments& raw, Production_options& o)
     p.add_option("--count", raw.count, "stop after N finished detectors")->type_name("N");
     p.add_option("--log", o.log_path, "append a record per finished detector (CSV, or JSON lines for .jsonl)")
         ->type_name("FILE");
+    p.add_option("--station", o.station, "station name on each record (default: the host name)")
+        ->type_name("NAME");
+    p.add_option("--operator", o.operator_name, "operator name on each record")->type_name("NAME");
+    p.add_option("--u0-min", raw.limits[0], "fail a detector whose U0 is below N")->type_name("N");
+    p.add_option("--u0-max", raw.limits[1], "fail a detector whose U0 is above N")->type_name("N");
+    p.add_option("--t-min", raw.limits[2], "fail a detector whose raw T1 or T2 is below N")->type_name("N");
+    p.add_option("--t-max", raw.limits[3], "fail a detector whose raw T1 or T2 is above N")->type_name("N");
+    p.add_option("--program-code", raw.limits[4], "fail a detector of another program code")->type_name("N");
     ra->excludes(wa);
     ru->excludes(wu);
     rr->excludes(wr);
@@ -263,6 +273,14 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
             p.count = parse_int(raw.count, 1, 1000000000, "--count");
         if (p.auto_increment && !p.write_address)
             throw Usage_error("--auto-increment needs --write-address N");
+        // A write waits for the configuration read; without it the line would wait for ever.
+        if ((p.write_address || !p.write_config.empty()) && !p.read_config)
+            throw Usage_error("--write-address and --write-config need --read-config");
+        std::array<std::optional<int>*, 5> limits{&p.u0_min, &p.u0_max, &p.t_min, &p.t_max, &p.program_code};
+        constexpr std::array<const char*, 5> names{"--u0-min", "--u0-max", "--t-min", "--t-max", "--program-code"};
+        for (std::size_t i = 0; i < limits.size(); ++i)
+            if (!raw.limits[i].empty())
+                *limits[i] = parse_int(raw.limits[i], i == 4 ? 1 : 0, i == 4 ? 255 : 65535, names[i]);
         break;
     }
     default:

@@ -12,7 +12,12 @@
 #include "production/Process_control.hpp"
 #include "production/Production_driver.hpp"
 #include "production/Production_log.hpp"
+#include "production/Production_run.hpp"
+#include "production/Shift_counters.hpp"
 
+#include "config/KRV58_flash_config.hpp"
+
+#include <chrono>
 #include <filesystem>
 
 namespace kw::cli {
@@ -47,6 +52,27 @@ Process_plan plan_of(const Production_options& o)
               o.write_ur.has_value(), o.read_u0_flash, o.read_t, o.read_config, !o.write_config.empty(),
               o.write_address.value_or(Process_plan::default_address), o.write_ur.value_or(Process_plan::default_ur));
     return plan;
+}
+
+Production_limits limits_of(const Production_options& o)
+{
+    return Production_limits{o.u0_min, o.u0_max, o.t_min, o.t_max, o.program_code};
+}
+
+// The shift's tally as the last line of the readable output.
+std::string counters_line(const Shift_counters& c)
+{
+    const auto ms = [](std::int64_t v) { return v >= 0 ? std::to_string(v) + " ms" : std::string("-"); };
+    return "passed " + std::to_string(c.passed()) + "  failed " + std::to_string(c.failed()) + "  incomplete "
+        + std::to_string(c.incomplete()) + "  total " + std::to_string(c.total()) + "  time per detector: mean "
+        + ms(c.mean_ms()) + ", last " + ms(c.last_ms());
+}
+
+Json counters_json(const Shift_counters& c)
+{
+    const auto ms = [](std::int64_t v) { return v >= 0 ? Json(v) : Json(nullptr); };
+    return Json{{"passed", c.passed()},   {"failed", c.failed()},         {"incomplete", c.incomplete()},
+                {"total", c.total()},     {"mean_ms", ms(c.mean_ms())}, {"last_ms", ms(c.last_ms())}};
 }
 
 void open_log(Production_log& log, const Production_options& o)
@@ -89,16 +115,20 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     settings.ignore_crc = devices.options().ignore_crc;
     settings.encoder = encoder.get();
     settings.count = o.count.value_or(0);
+    settings.limits = limits_of(o);
+    log.set_run_info(production_run_info(o.station, o.operator_name, std::chrono::system_clock::now()));
 
     Interrupt_guard interrupt;
     Process_control control(true, devices.platform(), devices.clock(), devices.context());
     control.set_image_keeper(&devices.images());
     Production_driver driver(control, devices.clock(), settings);
     Json detectors = Json::array();
+    Shift_counters counters;
     bool log_failed = false;
     std::int64_t last_result_ms = devices.clock().now_ms();
     driver.on_result([&](const Detector_result& r) {
         last_result_ms = devices.clock().now_ms();
+        counters.add(r);
         out.line(production_line(r));
         detectors.push_back(production_json(r));
         std::string message;
@@ -123,11 +153,24 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     });
 
     const int finished = driver.run(interrupt.flag());
-    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle}, {"detectors", detectors}};
+    if (!out.json())
+        out.line(counters_line(counters));
+    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle}};
+    body.update(counters_json(counters));
+    body["detectors"] = detectors;
     if (log_failed)
         return out.failure("kestrel: --log: the production log could not be written", body);
     if (idle)
         return out.failure("kestrel: production: no further detector came in an hour of simulated time", body);
+    if (driver.address_range_ended())
+        return out.failure("kestrel: production: the last loop address (" + std::to_string(krv58::address_max)
+                               + ") was already given; the line stopped before the next detector",
+                           body);
+    // A line that let a detector go unfinished has not succeeded, whatever else went well.
+    if (counters.passed() != counters.total())
+        return out.failure("kestrel: production: " + std::to_string(counters.total() - counters.passed()) + " of "
+                               + std::to_string(counters.total()) + " detectors not finished ok",
+                           body);
     return out.success(body);
 }
 

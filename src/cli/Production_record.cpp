@@ -76,6 +76,15 @@ Json production_json(const Detector_result& r)
         j["crc"] = Json{{"B", (*r.stored_crcs)[0]}, {"C", (*r.stored_crcs)[1]}, {"D", (*r.stored_crcs)[2]}};
     else
         j["crc"] = nullptr;
+    if (r.seg_c) {
+        Json seg_c = Json::object();
+        for (std::size_t i = 0; i < seg_c_field_names.size(); ++i)
+            seg_c[seg_c_field_names[i]] = (*r.seg_c)[i];
+        j["seg_c"] = seg_c;
+    } else {
+        j["seg_c"] = nullptr;
+    }
+    j["time_ms"] = r.duration_ms >= 0 ? Json(r.duration_ms) : Json(nullptr);
     j["message"] = r.message.empty() ? Json(nullptr) : Json(r.message);
     return j;
 }

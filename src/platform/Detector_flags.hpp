@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 namespace kw {
 
@@ -13,9 +14,20 @@ public:
     bool seen() const { return seen_.load(); }
     bool acknowledged() const { return acknowledged_.load(); }
     bool new_detector() const { return seen() && !acknowledged(); }
+    // The production identifier of the detector last seen, kept after it has gone.
+    std::uint32_t identity() const { return identity_.load(); }
+    // Counts the detectors seen, so that one taking another's place between two looks
+    // still shows as a different one.
+    std::uint64_t number() const { return number_.load(); }
 
-    // A detector answers where none did: seen, not yet greeted.
-    void see() { seen_ = true; }
+    // A detector answers: seen, and a new one where none was.
+    void see(std::uint32_t identity = 0)
+    {
+        if (!seen_.load())
+            ++number_;
+        seen_ = true;
+        identity_ = identity;
+    }
     void acknowledge() { acknowledged_ = true; }
     // No detector (any more).
     void clear()
@@ -27,6 +39,8 @@ public:
 private:
     std::atomic<bool> seen_{false};
     std::atomic<bool> acknowledged_{false};
+    std::atomic<std::uint32_t> identity_{0};
+    std::atomic<std::uint64_t> number_{0};
 };
 
 } // namespace kw

@@ -15,8 +15,15 @@ enum class Detector_outcome {
     ok,         // every requested step done
     incomplete, // the detector was taken out before its steps were all done
     stopped,    // production was stopped while the detector was in the dongle
+    failed,     // given up (a step failed too often) or outside the plan's limits
 };
-std::string_view detector_outcome_name(Detector_outcome outcome); // "ok", "incomplete", "stopped"
+// "ok", "incomplete", "stopped", "failed"
+std::string_view detector_outcome_name(Detector_outcome outcome);
+
+// The SEG_C fields of a record, in the order of the log's columns.
+inline constexpr std::array<const char*, 10> seg_c_field_names{"f3", "a1", "a2", "f4", "ans",
+                                                               "alm", "sp", "hc", "f5", "st"};
+using Seg_c_values = std::array<std::uint16_t, seg_c_field_names.size()>;
 
 // What production did to one detector: one record of the production log.
 // Values that were not measured (their step not done) are empty.
@@ -32,10 +39,16 @@ struct Detector_result {
     std::optional<std::uint16_t> urc;
     std::optional<double> t1_celsius;
     std::optional<double> t2_celsius;
-    // CRC_B, CRC_C, CRC_D as stored in flash when the configuration was read.
+    std::optional<std::int32_t> t1_raw;
+    std::optional<std::int32_t> t2_raw;
+    std::int32_t code_number = 0;    // the identity's information byte (program code)
+    // CRC_B, CRC_C, CRC_D and the SEG_C fields as the detector holds them: from a
+    // configuration read after the last write (none when a write came after it).
     std::optional<std::array<std::uint16_t, 3>> stored_crcs;
+    std::optional<Seg_c_values> seg_c;
     Detector_outcome outcome = Detector_outcome::ok;
-    std::string message; // the procedures' last error text, when not ok
+    std::string message; // why it is not ok: the reason it failed, or the last error text
+    std::int64_t duration_ms = -1; // from its greeting to its end on the clock, -1 unknown
 
     // Collects the result from the control's state at the end of the detector's run.
     static Detector_result from_control(const Process_control& control, int number,

@@ -14,9 +14,6 @@ namespace kw {
 namespace {
 
 constexpr const char* dongle_device_name = "B";
-constexpr std::uint16_t u0_sample_limit = 300;   // a sample of this or more is implausible
-constexpr int u0_sample_spread = 50;             // allowed distance from the average
-constexpr std::uint16_t sp_replacing_zero = krv58::SP_default;
 
 } // namespace
 
@@ -65,6 +62,13 @@ void Process_control::set(std::int32_t cmpl_setting, bool ignore_crc)
         replace_accessor(cmpl_setting);
 }
 
+void Process_control::assign_plan(const Process_plan& plan)
+{
+    plan_ = plan;
+    if (plan_.requested(Process_step::write_address) || plan_.requested(Process_step::write_config))
+        plan_.set_requested(Process_step::read_config, true);
+}
+
 void Process_control::reset()
 {
     // The CMPL setting is kept: the accessor works with it, and a dongle pulled out
@@ -78,6 +82,11 @@ void Process_control::reset()
     u0_samples_.fill(0);
     address_before_ = -1;
     address_now_ = -1;
+    failed_attempts_.fill(0);
+    failed_ = false;
+    failure_reason_.clear();
+    config_current_ = false;
+    written_crc_c_.reset();
     // The copies kept and the words read belong to the detector that was there.
     if (procedures_)
         procedures_->forget_detector();
@@ -120,26 +129,38 @@ bool Process_control::detector_answers()
         detector_text_ = process_text::detector_missing;
         detector_state_ = state_missing;
         code_text_ = process_text::no_code;
-        detector_flags().clear();
+        if (++missed_answers_ >= missed_answers_for_removal)
+            detector_flags().clear();
         return false;
     }
-    if (detector_state_ == state_missing) {
+    missed_answers_ = 0;
+    const std::uint32_t identity = (std::uint32_t(info & 0xFF) << 16) | std::uint16_t(value);
+    // Another production identifier where one was seen: the detector was swapped
+    // between two looks (or while the dongle was away).
+    if (detector_flags().seen() && detector_flags().identity() != identity)
+        detector_flags().clear();
+    // In production every detector is programmed afresh: what was done on the
+    // previous one must not show as done on this one.
+    if (production_mode_ && !detector_flags().seen())
+        reset();
+    if (failed_) {
+        detector_text_ = process_text::detector_failed;
+        detector_state_ = state_missing;
+    } else if (detector_state_ == state_missing) {
         detector_text_ = process_text::detector_present;
         detector_state_ = state_present;
     }
     code_text_ = convert::program_code(info, value);
     code_number_ = info;
-    // In production every detector is programmed afresh: what was done on the
-    // previous one must not show as done on this one.
-    if (production_mode_ && !detector_flags().seen())
-        reset();
     procedures_->set_identity(info, value);
-    detector_flags().see();
+    detector_flags().see(identity);
     return true;
 }
 
 void Process_control::run_steps()
 {
+    if (failed_)
+        return; // given up: nothing more is tried on this detector
     step_read_config();
     step_write_config();
     step_read_address();
@@ -151,6 +172,21 @@ void Process_control::run_steps()
     step_write_address();
     step_write_u0();
     step_write_ur();
+    step_read_back();
+}
+
+bool Process_control::writes() const
+{
+    for (Process_step step : {Process_step::write_address, Process_step::write_u0, Process_step::write_ur,
+                              Process_step::write_config})
+        if (plan_.requested(step))
+            return true;
+    return false;
+}
+
+bool Process_control::detector_done() const
+{
+    return !failed_ && plan_.all_requested_done() && (!writes() || config_current_);
 }
 
 void Process_control::mark(Process_step step, bool ok)
@@ -158,176 +194,31 @@ void Process_control::mark(Process_step step, bool ok)
     ok ? plan_.mark_done(step) : plan_.clear_done(step);
 }
 
-// The operator reads why a write failed, and where the memory as it was is kept.
-void Process_control::note_write_failure()
+// The operator reads why the last step failed, and where the memory as it was is kept.
+void Process_control::note_failure()
 {
     message_text_ = procedures_->error_text();
     if (!procedures_->kept_image_path().empty())
         message_text_ += std::string("\n") + session_text::kept_copy + procedures_->kept_image_path();
+    if (failed_)
+        message_text_ += std::string("\n") + failure_reason_;
 }
 
-void Process_control::step_read_config()
+void Process_control::count_failure(Process_step step)
 {
-    if (!wanted(Process_step::read_config))
-        return;
-    procedures_->set_progress_max(read_config_progress_max);
-    procedures_->set_progress(0, process_text::progress_idle);
-    // read_config already answers true for a CRC mismatch under ignore_crc; a read
-    // that failed on the link holds no values of this detector and does not count.
-    if (procedures_->read_config()) {
-        procedures_->set_progress(0, process_text::progress_idle);
-        detector_text_ = process_text::config_read_ok;
-        detector_state_ = state_present;
-        plan_.mark_done(Process_step::read_config);
-        fill_value_texts();
-        note_address(true);
-    } else {
-        detector_text_ = process_text::config_read_error;
-        detector_state_ = state_missing;
-    }
-    message_text_ = procedures_->error_text();
+    const int attempts = ++failed_attempts_[static_cast<std::size_t>(step)];
+    if (attempts >= max_failed_attempts)
+        give_up(std::string(process_step_name(step)) + " failed " + std::to_string(attempts) + " times: "
+                + procedures_->error_text());
+    note_failure();
 }
 
-void Process_control::step_write_config()
+void Process_control::give_up(const std::string& reason)
 {
-    if (!wanted(Process_step::write_config) || !plan_.done(Process_step::read_config) || !encoder_)
-        return;
-    KRV58_flash_config values = encoder_->encode();
-    if (values.SP == 0)
-        values.SP = sp_replacing_zero;
-    if (plan_.requested(Process_step::write_address))
-        values.A1 = std::uint8_t(plan_.address() & 0xFF);
-    procedures_->set_config(values.F3, values.F4, values.F5, values.A1, values.A2, values.ANS,
-                            values.ALM, values.SP, values.HC, values.WID, values.STATUS, values.ST);
-    procedures_->set_progress_max(write_config_progress_max);
-    procedures_->set_progress(0, process_text::progress_idle);
-    if (procedures_->write_config()) {
-        detector_text_ = process_text::config_write_ok;
-        detector_state_ = state_present;
-        procedures_->set_progress(0, process_text::progress_idle);
-        plan_.mark_done(Process_step::write_config);
-        note_address(false);
-    } else {
-        note_write_failure();
-    }
-}
-
-void Process_control::step_read_address()
-{
-    // While the address is to be written it is read in every cycle.
-    if (!wanted(Process_step::read_address) && !plan_.requested(Process_step::write_address))
-        return;
-    if (procedures_->read_address() == 0) {
-        plan_.mark_done(Process_step::read_address);
-        note_address(true);
-    }
-}
-
-void Process_control::step_read_ur()
-{
-    if (wanted(Process_step::read_ur) && procedures_->read_UR() == 0)
-        plan_.mark_done(Process_step::read_ur);
-}
-
-void Process_control::step_read_u0_flash()
-{
-    if (wanted(Process_step::read_u0_flash) && procedures_->read_U0() == 0)
-        plan_.mark_done(Process_step::read_u0_flash);
-}
-
-void Process_control::step_read_t()
-{
-    if (plan_.requested(Process_step::read_t))
-        mark(Process_step::read_t, procedures_->read_temperatures() == 0);
-}
-
-void Process_control::step_write_address()
-{
-    if (!wanted(Process_step::write_address) || !plan_.done(Process_step::read_config))
-        return;
-    if (procedures_->write_address(std::uint8_t(plan_.address() & 0xFF)) == 0) {
-        plan_.mark_done(Process_step::write_address);
-        note_address(false);
-    } else {
-        note_write_failure();
-    }
-}
-
-void Process_control::step_write_u0()
-{
-    if (!wanted(Process_step::write_u0))
-        return;
-    if (!u0_samples_complete_) {
-        take_u0_sample();
-        return;
-    }
-    if (check_u0_samples(u0_samples_) < 1)
-        return;
-    const std::string text_before = procedures_->error_text();
-    const bool ok = procedures_->request_value_28() == 0;
-    mark(Process_step::write_u0, ok);
-    if (ok)
-        plan_.clear_done(Process_step::read_u0_flash); // read the new stored U0 again
-    else if (procedures_->error_text() != text_before)
-        note_write_failure(); // the copy could not be kept
-}
-
-void Process_control::step_write_ur()
-{
-    if (!wanted(Process_step::write_ur))
-        return;
-    const bool written = procedures_->write_UR(plan_.ur()) == 0;
-    mark(Process_step::write_ur, written);
-    if (!written)
-        note_write_failure();
-}
-
-void Process_control::take_u0_sample()
-{
-    mark(Process_step::read_u0, procedures_->read_dust() == 0);
-    if (u0_sample_count_ >= u0_sample_slots) {
-        u0_samples_complete_ = true;
-        return;
-    }
-    // A failed read leaves the previous reading, which is stored all the same.
-    u0_samples_[u0_sample_count_++] = procedures_->dust();
-}
-
-int Process_control::check_u0_samples(const std::array<std::uint16_t, u0_sample_slots>& samples)
-{
-    int sum = 0;
-    for (int i = 0; i < u0_samples_checked; ++i) {
-        if (samples[i] == 0 || samples[i] >= u0_sample_limit)
-            return -1;
-        sum += samples[i];
-    }
-    const int average = sum / u0_samples_checked;
-    for (int i = 0; i < u0_samples_checked; ++i)
-        if (std::abs(int(samples[i]) - average) > u0_sample_spread)
-            return -2;
-    return average;
-}
-
-void Process_control::fill_value_texts()
-{
-    const KRV58_flash_config& c = procedures_->config();
-    const std::array<std::uint16_t, vt_URC_decimal> words{
-        c.F3, c.A1, c.A2, c.F4, c.ANS, c.ALM, c.SP, c.HC, c.F5, c.ST,
-        c.F, c.UR, c.SMD, c.F2, c.D, c.T, c.WID, c.STATUS, c.U0,
-        c.URC,
-        c.CRC_B, c.CRC_C, c.CRC_D,
-        c.calc_CRC_B, c.calc_CRC_C, c.calc_CRC_D,
-    };
-    for (int i = 0; i < vt_URC_decimal; ++i)
-        value_texts_[i] = convert::hex4(words[i]);
-    value_texts_[vt_URC_decimal] = std::to_string(int(c.URC));
-}
-
-void Process_control::note_address(bool read)
-{
-    address_now_ = procedures_->config().A1;
-    if (read && address_before_ < 0)
-        address_before_ = address_now_;
+    failed_ = true;
+    failure_reason_ = reason;
+    detector_text_ = process_text::detector_failed;
+    detector_state_ = state_missing;
 }
 
 } // namespace kw

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/KRV58_procedures.hpp"
@@ -28,6 +29,7 @@ inline constexpr const char* config_read_error = "CZUJKA KRV58 PODŁĄCZONA + B�
 inline constexpr const char* config_write_ok = "CZUJKA KRV58 PODŁĄCZONA + ZAPIS OPCJI OK";
 inline constexpr const char* no_code = "0x0000";
 inline constexpr const char* progress_idle = "[...]";
+inline constexpr const char* detector_failed = "CZUJKA KRV58 WADLIWA - WYJMIJ CZUJKĘ";
 } // namespace process_text
 
 // Index of each of the 27 value texts.
@@ -52,6 +54,12 @@ public:
     static constexpr int u0_samples_checked = 3;
     static constexpr int read_config_progress_max = 25;
     static constexpr int write_config_progress_max = 50;
+    // Cycles in a row without an answer before the detector counts as taken out (about
+    // one and a half seconds): one lost answer is a glitch of the contact, not a new detector.
+    static constexpr int missed_answers_for_removal = 3;
+    // Failed attempts of a write step (or of the read-back after the writes) before
+    // the detector is given up: retrying for ever would only wear its flash.
+    static constexpr int max_failed_attempts = 3;
 
     // Makes the memory accessor for a CMPL setting (-1 automatic).
     using Accessor_factory = std::function<std::unique_ptr<MSP430_bootloader>(std::int32_t cmpl)>;
@@ -68,7 +76,9 @@ public:
     // The main window's CMPL value (-1 for "Auto CMPL") and "Ignoruj CRC". The accessor
     // follows the CMPL value from here on, so a line set to a fixed level keeps it.
     void set(std::int32_t cmpl_setting, bool ignore_crc);
-    void assign_plan(const Process_plan& plan) { plan_ = plan; }
+    // A write of the address or the configuration needs the configuration read first:
+    // the plan is given that read if it lacks it, or the write would wait for ever.
+    void assign_plan(const Process_plan& plan);
     // "Auto ADR+1": the address the next write-address step uses.
     void set_plan_address(std::int32_t address) { plan_.set_address(address); }
     // Step 9's source of settings; not owned, may be null (the write then waits).
@@ -102,6 +112,20 @@ public:
     // The address the detector holds as far as the steps know: read, or written and
     // verified; -1 when unknown.
     std::int32_t address_now() const { return address_now_; }
+
+    // Every requested step done, and what was written read back from the detector.
+    bool detector_done() const;
+    // The detector was given up (a step failed too often); its steps no longer run.
+    bool detector_failed() const { return failed_; }
+    const std::string& failure_reason() const { return failure_reason_; }
+    // The output configuration holds what the detector holds: read after the last
+    // write, or written to SEG_C and verified word by word.
+    bool config_current() const { return config_current_; }
+    // CRC_C as the detector holds it: written with SEG_C after the read, when it was.
+    std::uint16_t crc_c() const;
+    // A write step is requested: the detector is done only once the output
+    // configuration is current again, read back at the end where the write left it unknown.
+    bool writes() const;
 
     // --- U0 samples --------------------------------------------------------------------
     const std::array<std::uint16_t, u0_sample_slots>& u0_samples() const { return u0_samples_; }
@@ -137,7 +161,11 @@ private:
     void fill_value_texts();
     void note_address(bool read);
     void mark(Process_step step, bool ok);
-    void note_write_failure();
+    void note_failure();
+    void count_failure(Process_step step);
+    void give_up(const std::string& reason);
+    void step_read_back();
+    void note_seg_c_written();
     bool wanted(Process_step step) const { return plan_.requested(step) && !plan_.done(step); }
 
     Context& context_;
@@ -165,6 +193,12 @@ private:
     Value_texts value_texts_;
     std::int32_t address_before_ = -1;
     std::int32_t address_now_ = -1;
+    int missed_answers_ = 0;
+    std::array<int, process_step_count + 1> failed_attempts_{}; // the last: the read-back
+    bool failed_ = false;
+    std::string failure_reason_;
+    bool config_current_ = false;
+    std::optional<std::uint16_t> written_crc_c_;
 };
 
 } // namespace kw

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "production/Detector_result.hpp"
+#include "production/Detector_tracker.hpp"
 #include "production/Process_plan.hpp"
+#include "production/Production_limits.hpp"
 #include "production/Runner_pass.hpp"
 
 namespace kw {
@@ -21,12 +23,13 @@ struct Production_settings {
     std::int32_t cmpl_setting = -1; // -1: automatic
     bool ignore_crc = false;
     Config_encoder* encoder = nullptr; // settings for the write-configuration step; not owned
+    Production_limits limits;
     int count = 0;                  // detectors to finish; 0: until stopped
 };
 
 // Production without a window: repeats the runner's pass over a control in
 // production mode, greets each new detector as the production window does, and
-// reports every detector it finishes, successfully or not.
+// reports every detector it finishes, successfully or not, exactly once.
 class Production_driver final : public Runner_updates {
 public:
     using Result_callback = std::function<void(const Detector_result&)>;
@@ -40,21 +43,25 @@ public:
     // Called after each pass, after the acknowledgement, e.g. to print status changes.
     void on_pass(Pass_callback callback) { on_pass_ = std::move(callback); }
 
-    // Runs passes until stop is set or the settings' count of detectors is finished.
-    // A detector still in progress when stopped is reported as stopped. Returns the
-    // number of detectors finished (stopped ones not counted).
+    // Runs passes until stop is set, the settings' count of detectors is finished or
+    // the addresses have run out. A detector still in progress then is reported as
+    // stopped. Returns the number of detectors finished (stopped ones not counted).
     int run(const std::atomic<bool>& stop);
     // One pass: cycle, waits and both updates. True while the run should go on.
     bool step();
 
     int finished() const { return finished_; }
     std::int32_t address() const { return address_; }
+    // "Auto ADR+1" reached the last loop address and a further detector came: it was
+    // not programmed, since two detectors must never leave with the same address.
+    bool address_range_ended() const { return address_range_ended_; }
 
     void update_1() override {}
     void update_2() override;
 
 private:
-    void finish(Detector_outcome outcome);
+    bool greet();
+    void deliver(const Detector_result& result);
 
     Process_control& control_;
     Clock& clock_;
@@ -63,12 +70,9 @@ private:
     std::int32_t address_;
     Result_callback on_result_;
     Pass_callback on_pass_;
-
-    bool tracking_ = false; // a detector is in the dongle and counted
-    bool reported_ = false; // ... and its result is out
-    std::string code_text_; // its identity, kept for when it has gone
-    int detectors_ = 0;
+    Detector_tracker tracker_;
     int finished_ = 0;
+    bool address_range_ended_ = false;
 };
 
 } // namespace kw

@@ -37,6 +37,11 @@ Production_log::Format Production_log::format_for(const std::string& path)
 bool Production_log::open(const std::string& path, std::string& message)
 {
     close();
+    // Records of another layout under the header would make the file unreadable.
+    if (format_for(path) == Format::csv && !has_current_header(path)) {
+        message = "cannot append to production log '" + path + "': its header is of another layout";
+        return false;
+    }
     constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC;
     // Read access only serves to look at the last byte; a write-only target still works.
     int fd = ::open(path.c_str(), O_RDWR | flags, 0644);
@@ -56,6 +61,7 @@ bool Production_log::open(const std::string& path, std::string& message)
     path_ = path;
     format_ = format_for(path);
     const bool fresh = !S_ISREG(st.st_mode) || st.st_size == 0;
+    next_sequence_ = (fresh ? 0 : last_sequence(path, format_)) + 1;
     if (format_ == Format::csv && fresh && !write_line(std::string(csv_header) + "\n", message)) {
         close();
         return false;
@@ -82,12 +88,15 @@ bool Production_log::append(const Detector_result& result, std::string& message)
         message = "production log is not open";
         return false;
     }
-    std::string line = format_line(result, now_());
+    std::string line = format_line(result, now_(), next_sequence_);
     // A line torn by an earlier failure (a full disk) is closed first, so this
     // record still starts on a line of its own.
     if (!ends_with_newline())
         line.insert(line.begin(), '\n');
-    return write_line(line, message);
+    if (!write_line(line, message))
+        return false;
+    ++next_sequence_;
+    return true;
 }
 
 bool Production_log::ends_with_newline() const

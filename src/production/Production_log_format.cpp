@@ -2,8 +2,8 @@
 
 #include "platform/Convert.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -26,11 +26,12 @@ double tenths(double value)
     return std::round(value * 10.0) / 10.0;
 }
 
+// Not printf: under a locale with a decimal comma "25,6" would split the CSV field.
 std::string celsius_text(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, tenths(value), std::chars_format::fixed, 1);
+    return std::string(text, end.ptr);
 }
 
 std::string joined(const std::vector<std::string>& names)
@@ -80,7 +81,7 @@ nlohmann::ordered_json text_or_null(const std::string& text)
 
 } // namespace
 
-std::string Production_log::format_line(const Detector_result& r, Time_point time) const
+std::string Production_log::format_line(const Detector_result& r, Time_point time, std::int64_t sequence) const
 {
     const auto crc_text = [&](int i) {
         return r.stored_crcs ? convert::hex((*r.stored_crcs)[i], 4) : std::string();
@@ -111,11 +112,19 @@ std::string Production_log::format_line(const Detector_result& r, Time_point tim
         j["config_crc32"] = text_or_null(config_crc);
         j["result"] = result;
         j["message"] = r.message;
+        j["sequence"] = sequence;
+        j["run"] = text_or_null(run_info_.run_id);
+        j["station"] = text_or_null(run_info_.station);
+        j["operator"] = text_or_null(run_info_.operator_name);
+        j["version"] = text_or_null(run_info_.version);
+        for (std::size_t i = 0; i < seg_c_field_names.size(); ++i)
+            j[seg_c_field_names[i]] = r.seg_c ? nlohmann::ordered_json(convert::hex((*r.seg_c)[i], 4)) : nullptr;
+        j["time_ms"] = r.duration_ms >= 0 ? nlohmann::ordered_json(r.duration_ms) : nullptr;
         // Polish texts go out as UTF-8, not escaped; a broken sequence is replaced.
         return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     }
 
-    const std::vector<std::string> fields{
+    std::vector<std::string> fields{
         local_time_text(time),
         std::to_string(r.number),
         r.code_text,
@@ -136,7 +145,15 @@ std::string Production_log::format_line(const Detector_result& r, Time_point tim
         config_crc,
         result,
         r.message,
+        std::to_string(sequence),
+        run_info_.run_id,
+        run_info_.station,
+        run_info_.operator_name,
+        run_info_.version,
     };
+    for (std::size_t i = 0; i < seg_c_field_names.size(); ++i)
+        fields.push_back(r.seg_c ? convert::hex((*r.seg_c)[i], 4) : std::string());
+    fields.push_back(r.duration_ms >= 0 ? std::to_string(r.duration_ms) : std::string());
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i)
         line += (i ? "," : "") + csv_field(fields[i]);

@@ -6,7 +6,7 @@
 #include "widgets/Dialogs.hpp"
 #include "config/Editor_unset_settings.hpp"
 #include "config/Editor_codec.hpp"
-#include "config/Editor_unset_settings.hpp"
+#include "config/KRV58_flash_config.hpp"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -39,13 +41,19 @@ void set_text_colour(QLabel* label, const QColor& colour)
 }
 } // namespace
 
-TForm_u0::TForm_u0(Production_window_services& main, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), main_(main), dialogs_(dialogs)
+TForm_u0::TForm_u0(Production_window_services& main, Dialogs& dialogs, QSettings* settings, QWidget* parent)
+    : QDialog(parent), main_(main), dialogs_(dialogs), settings_(settings)
 {
+    if (!settings_) {
+        own_settings_ = std::make_unique<QSettings>(QStringLiteral("kestrelwizard"), QStringLiteral("production"));
+        settings_ = own_settings_.get();
+    }
     setObjectName(QStringLiteral("Form_u0"));
     setWindowTitle(QString::fromUtf8(caption));
     setModal(true);
     build();
+    load_settings();
+    show_counters();
     connect_handlers();
     place_on_screen();
     main_.set_production_window(this);
@@ -69,6 +77,57 @@ void TForm_u0::connect_handlers()
     connect_guarded(CheckBox_ignore_CRC, &QCheckBox::toggled, this, "CheckBox_ignore_CRCClick",
                     &TForm_u0::CheckBox_ignore_CRCClick);
     connect_guarded(Button_log_file, &QPushButton::clicked, this, "Button_log_fileClick", &TForm_u0::Button_log_fileClick);
+    connect_guarded(Edit_log_file, &QLineEdit::editingFinished, this, "Edit_log_fileExit", &TForm_u0::take_log_path);
+    connect_guarded(Edit_station, &QLineEdit::editingFinished, this, "Edit_stationExit", &TForm_u0::save_settings);
+    connect_guarded(Edit_operator, &QLineEdit::editingFinished, this, "Edit_operatorExit", &TForm_u0::save_settings);
+    connect_guarded(RadioButton_write_adr, &QRadioButton::toggled, this, "RadioButton_write_adrClick",
+                    &TForm_u0::lock_config_read);
+    connect_guarded(CheckBox_write_config, &QCheckBox::toggled, this, "CheckBox_write_configClick",
+                    &TForm_u0::lock_config_read);
+}
+
+// A write goes over the configuration read from the detector: while a write box is
+// ticked the read box is ticked and cannot be unticked, or the write would wait for ever.
+void TForm_u0::lock_config_read()
+{
+    const bool writes = RadioButton_write_adr->isChecked() || CheckBox_write_config->isChecked();
+    if (writes)
+        CheckBox_read_config->setChecked(true);
+    CheckBox_read_config->setEnabled(!writes);
+}
+
+Production_limits TForm_u0::limits() const
+{
+    Production_limits limits;
+    if (CheckBox_limits->isChecked()) {
+        limits.u0_min = CSpinEdit_u0_min->value();
+        limits.u0_max = CSpinEdit_u0_max->value();
+        limits.t_min = CSpinEdit_t_min->value();
+        limits.t_max = CSpinEdit_t_max->value();
+    }
+    if (CheckBox_code->isChecked())
+        limits.program_code = CSpinEdit_code->value();
+    return limits;
+}
+
+// "Auto ADR+1" has no address left for the next detector: the line stops before any
+// step runs on it, and that detector counts as not greeted, so a restart with a new
+// address greets it again.
+void TForm_u0::stop_at_end_of_addresses()
+{
+    if (Process_control* control = main_.control())
+        control->detector_flags().clear();
+    stop_reason_ = QStringLiteral("not programmed: the last loop address (%1) was already given")
+                       .arg(krv58::address_max);
+    {
+        const QSignalBlocker quiet(CheckBox_thread_active);
+        CheckBox_thread_active->setChecked(false);
+    }
+    stop_production();
+    stop_reason_.clear();
+    dialogs_.message(QStringLiteral("Produkcja zatrzymana: wykorzystano ostatni adres (%1). Czujka w gnieździe "
+                                    "nie została zaprogramowana. Ustaw nowy adres i uruchom automat ponownie.")
+                         .arg(krv58::address_max));
 }
 
 void TForm_u0::place_on_screen()
@@ -148,7 +207,8 @@ void TForm_u0::start_production()
     stop_production();
     if (!configuration_to_write_is_set())
         return;
-    begin_run();
+    if (!begin_run())
+        return;
     main_.start_runner(true);
 }
 

@@ -4,10 +4,13 @@
 #include "production/Process_control.hpp"
 #include "production/Production_log.hpp"
 #include "production/Detector_tracker.hpp"
+#include "production/Shift_counters.hpp"
 #include "production/Snapshot_config_encoder.hpp"
 
 #include <QDialog>
 #include <array>
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -17,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSettings;
 class QSpinBox;
 class QWidget;
 
@@ -39,8 +43,10 @@ public:
     static constexpr int default_ur = 600;
     static constexpr int default_code = 62;
 
-    // Registers itself with the main window, whose runner it drives.
-    TForm_u0(Production_window_services& main, Dialogs& dialogs, QWidget* parent = nullptr);
+    // Registers itself with the main window, whose runner it drives. The log path, the
+    // station and the operator are kept in settings (not owned; null: the program's own).
+    TForm_u0(Production_window_services& main, Dialogs& dialogs, QSettings* settings = nullptr,
+             QWidget* parent = nullptr);
     ~TForm_u0() override;
 
     bool shown() const { return shown_; }
@@ -62,6 +68,12 @@ public:
     // --- production log ------------------------------------------------------------
     // Detectors written to the log in this run so far.
     int logged_count() const { return logged_; }
+    // Records that could not be written yet; they go out first when the line starts again.
+    std::size_t unlogged_count() const { return unlogged_.size(); }
+    // The shift so far: every detector finished since the window was made.
+    const Shift_counters& counters() const { return counters_; }
+    // The limits a finished detector is judged by, as the window sets them.
+    Production_limits limits() const;
 
 signals:
     // After each second update of a production run, while the runner waits.
@@ -78,6 +90,9 @@ private:
     void update_1(const Process_control& control) override;
     void update_2(Process_control& control, const Process_runner& runner) override;
     void new_detector(Process_control& control, Process_runner& runner) override;
+    bool passes(const Process_control& control) const;
+    void stop_at_end_of_addresses();
+    void lock_config_read();
 
     // construction (TForm_u0_layout.cpp)
     void build();
@@ -106,11 +121,18 @@ private:
     void show_u0_reading(Lamp* lamp, bool requested, bool done, const Process_control& control);
 
     // production log (TForm_u0_log.cpp)
-    void begin_run();
+    bool begin_run();
     void stamp_config_file();
     void end_run(const Process_control* control);
     void record(const Detector_result& result);
+    bool open_log(const QString& path);
+    bool write_unlogged();
+    void take_log_path();
+    void stop_line(const QString& text);
     void show_log_state(const QString& text, bool failure);
+    void show_counters();
+    void load_settings();
+    void save_settings();
 
     Production_window_services& main_;
     Dialogs& dialogs_;
@@ -121,6 +143,13 @@ private:
     Production_log log_;
     bool run_open_ = false;
     int logged_ = 0;
+    std::vector<Detector_result> unlogged_;
+    Shift_counters counters_;
+    Production_run_info run_info_;
+    std::int64_t now_ms_ = 0;     // the runner's clock at its last update
+    QString stop_reason_;         // put on the record of a detector left when the line stops
+    std::unique_ptr<QSettings> own_settings_;
+    QSettings* settings_ = nullptr;
 
 public:
     // The controls, named as the window's components (objectName alike).
@@ -184,12 +213,16 @@ public:
     QCheckBox* CheckBox_code = nullptr;
     QSpinBox* CSpinEdit_code = nullptr;
     QLabel* Label_code = nullptr;
+    QCheckBox* CheckBox_limits = nullptr;
     // value rows, in the order of the control's value texts (see value_edit_names)
     std::array<QLineEdit*, value_text_count> value_edits{};
     // production log
     QLineEdit* Edit_log_file = nullptr;
     QPushButton* Button_log_file = nullptr;
     QLabel* Label_log_state = nullptr;
+    QLineEdit* Edit_station = nullptr;
+    QLineEdit* Edit_operator = nullptr;
+    QLabel* Label_counters = nullptr;
     // messages
     QWidget* Panel_msg = nullptr;
     QPlainTextEdit* Memo_msg = nullptr;

@@ -290,6 +290,7 @@ QWidget* TForm_u0::build_codes(QWidget* parent)
     CheckBox_code = check_box("CheckBox_code", "Sprawdź kod programu", false, box);
     CSpinEdit_code = spin("CSpinEdit_code", 0, code_max, default_code, box);
     Label_code = named(label("Kod programu nieznany", box), "Label_code");
+    CheckBox_limits = check_box("CheckBox_limits", "Sprawdzaj limity U0 i T", false, box);
     const std::pair<const char*, QSpinBox*> limits[] = {
         {"U0 min", CSpinEdit_u0_min}, {"U0 max", CSpinEdit_u0_max}, {"T min", CSpinEdit_t_min}, {"T max", CSpinEdit_t_max}};
     int column = 0;
@@ -297,6 +298,7 @@ QWidget* TForm_u0::build_codes(QWidget* parent)
         grid->addWidget(label(caption, box), 0, column++);
         grid->addWidget(box_of_limit, 0, column++);
     }
+    grid->addWidget(CheckBox_limits, 0, column, 1, 2);
     grid->addWidget(label("Identyfikator produkcyjny:", box), 1, 0, 1, 2);
     grid->addWidget(Edit_code, 1, 2);
     grid->addWidget(Edit_code2, 1, 3);
@@ -362,10 +364,18 @@ QWidget* TForm_u0::build_log(QWidget* parent)
     Edit_log_file->setPlaceholderText(QStringLiteral("brak dziennika (.csv lub .jsonl)"));
     Button_log_file = named(new QPushButton(QStringLiteral("..."), box), "Button_log_file");
     Label_log_state = named(label("", box), "Label_log_state");
+    Edit_station = edit("Edit_station", "", false, box);
+    Edit_operator = edit("Edit_operator", "", false, box);
+    Label_counters = named(label("", box), "Label_counters");
     grid->addWidget(label("Dziennik produkcji (dopisywany):", box), 0, 0);
     grid->addWidget(Edit_log_file, 0, 1);
     grid->addWidget(Button_log_file, 0, 2);
     grid->addWidget(Label_log_state, 1, 0, 1, 3);
+    grid->addWidget(label("Stanowisko:", box), 2, 0);
+    grid->addWidget(Edit_station, 2, 1, 1, 2);
+    grid->addWidget(label("Operator:", box), 3, 0);
+    grid->addWidget(Edit_operator, 3, 1, 1, 2);
+    grid->addWidget(Label_counters, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     return box;
 }

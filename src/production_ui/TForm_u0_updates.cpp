@@ -5,6 +5,8 @@
 #include "config/Editor_model.hpp"
 #include "config/Editor_codec.hpp"
 #include "production_ui/TForm_u0.hpp"
+#include "config/KRV58_flash_config.hpp"
+#include "platform/Clock.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace kw {
 
@@ -50,10 +53,12 @@ void TForm_u0::update_1(const Process_control& control)
 
     Memo_msg->setPlainText(QString::fromStdString(control.message_text()));
 
-    if (show_step(Shape_adr_read, plan, S::read_address) == Step_look::done)
-        CSpinEdit_adr->setValue(config.A1);
-    if (show_step(Shape_adr_write, plan, S::write_address) == Step_look::done)
-        CSpinEdit_adr->setValue(config.A1);
+    // The detector's address as read or written and verified: after a failed write the
+    // output configuration holds what was to be written, not what the detector has.
+    const bool address_shown = show_step(Shape_adr_read, plan, S::read_address) == Step_look::done;
+    if ((show_step(Shape_adr_write, plan, S::write_address) == Step_look::done || address_shown)
+        && control.address_now() >= 0)
+        CSpinEdit_adr->setValue(control.address_now());
 
     show_u0_reading(Shape_u0_read, plan.requested(S::read_u0), plan.done(S::read_u0), control);
 
@@ -85,7 +90,16 @@ void TForm_u0::update_1(const Process_control& control)
     if (show_step(Shape_u0_write, plan, S::write_u0) != Step_look::not_requested)
         show_u0_reading(Shape_u0_read, true, plan.done(S::read_u0), control);
 
-    Shape_result->set_colour(plan.all_done() ? lamp_colour::green : lamp_colour::red);
+    Shape_result->set_colour(passes(control) ? lamp_colour::green : lamp_colour::red);
+}
+
+// Green only over a detector that will be recorded as passed: every requested step
+// done (the configuration steps too), what was written read back, within the limits.
+bool TForm_u0::passes(const Process_control& control) const
+{
+    if (!control.detector_done())
+        return false;
+    return limits().violation(Detector_result::from_control(control, 0, Detector_outcome::ok)).empty();
 }
 
 void TForm_u0::show_u0_reading(Lamp* lamp, bool requested, bool done, const Process_control& control)
@@ -114,8 +128,9 @@ void TForm_u0::update_2(Process_control& control, const Process_runner& runner)
     encoder_.store(encode_config(editor));
     control.set_config_encoder(&encoder_);
 
+    now_ms_ = runner.clock().now_ms();
     if (run_open_) {
-        if (auto result = tracker_.follow(control))
+        if (auto result = tracker_.follow(control, now_ms_))
             record(*result);
     }
     emit updated();
@@ -138,11 +153,18 @@ void TForm_u0::show_value_texts(const Process_control& control)
         value_edits[i]->setText(QString::fromStdString(control.value_text(Value_text(i))));
 }
 
-void TForm_u0::new_detector(Process_control& control, Process_runner&)
+void TForm_u0::new_detector(Process_control& control, Process_runner& runner)
 {
     if (!CheckBox_increment_adr->isChecked())
         return;
-    // The box stops at the last loop address.
+    if (CSpinEdit_adr->value() >= krv58::address_max) {
+        // Two detectors must never leave with the same address.
+        if (!control.plan().requested(S::write_address))
+            return;
+        runner.request_termination(); // no cycle runs on it
+        QTimer::singleShot(0, this, [this] { stop_at_end_of_addresses(); });
+        return;
+    }
     CSpinEdit_adr->setValue(CSpinEdit_adr->value() + 1);
     control.set_plan_address(CSpinEdit_adr->value());
 }

@@ -78,6 +78,7 @@ public:
     Runner_progress& progress() { return progress_; }
     const Runner_progress& progress() const { return progress_; }
     Process_control& control() { return control_; }
+    Clock& clock() const { return clock_; }
 
     // Any thread. The pass under way ends at its next wait (at once when it is in one).
     void request_termination() { stop_.request(); }

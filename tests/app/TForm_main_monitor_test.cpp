@@ -100,8 +100,10 @@ TEST_F(Main_window_monitor_test, the_on_connect_choice_of_the_advanced_page_deci
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        context.detector_flags().clear();
         open_unplugged();
+        // Only now: the last case's monitor, running until open() ended it, would
+        // have seen its detector again after an earlier clear.
+        context.detector_flags().clear();
         window->show_page(Editor_page::advanced);
         // The settings to send: a whole file, then the address edited.
         read_cfg_text(window->editor(), write_cfg_text(Editor_model{}));
@@ -144,7 +146,8 @@ TEST_F(Main_window_monitor_test, the_address_page_only_moves_the_address_on_conn
     plug_detector();
     ASSERT_TRUE(serve_until([&] { return combo("ComboBox_address_1")->currentIndex() == 99; }));
     unplug_detector();
-    ASSERT_TRUE(serve_passes(2));
+    // Out for a few cycles: a single missing answer would be no new detector.
+    ASSERT_TRUE(serve_until([&] { return !context.detector_flags().seen(); }));
     plug_detector();
     // Past the last item no address is selected (a later write sends 0).
     ASSERT_TRUE(serve_until([&] { return combo("ComboBox_address_1")->currentIndex() == -1; }));

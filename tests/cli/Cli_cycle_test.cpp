@@ -75,7 +75,7 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
         const std::string log = folder.path(log_name);
         const Kestrel_run run = run_kestrel(sim_args(
             line(), {"--json", "production", "--write-address", "4", "--auto-increment", "--read-config", "--count",
-                     "3", "--log", log}));
+                     "3", "--log", log, "--station", "linia-2", "--operator", "Jan"}));
         ASSERT_EQ(run.status, 0) << run.err;
         const Json doc = run.json();
         ASSERT_EQ(doc["detectors"].size(), 3u);
@@ -93,8 +93,15 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
             EXPECT_EQ(records[0].rfind("time,detector,code", 0), 0u);
         } else {
             ASSERT_EQ(records.size(), 3u);
-            for (const auto& r : records)
-                EXPECT_EQ(Json::parse(r)["result"], "ok");
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const Json record = Json::parse(records[i]);
+                EXPECT_EQ(record["result"], "ok");
+                EXPECT_EQ(record["sequence"], i + 1);
+                EXPECT_EQ(record["station"], "linia-2");
+                EXPECT_EQ(record["operator"], "Jan");
+                EXPECT_EQ(record["run"], Json::parse(records[0])["run"]);
+                EXPECT_EQ(record["a1"], "0x000" + std::to_string(5 + i));
+            }
         }
     }
 }
@@ -127,22 +134,31 @@ TEST_F(Cli_cycle, production_refuses_a_file_that_names_only_some_settings)
     EXPECT_EQ(run.err.find("26. HC"), std::string::npos) << run.err;
 }
 
-TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_incomplete)
+// A line that let a detector go unfinished has not succeeded: exit 1, with the tally.
+TEST_F(Cli_cycle, a_detector_taken_out_before_its_steps_are_done_is_reported_incomplete_and_fails_the_run)
 {
     // Its writes never stick, so the UR write is never done.
     const std::string scene = folder.write("deaf.json", R"({"dongle": {"present": true, "line": [
         {"identity": [62, 4660], "memory": "factory", "faults": {"ignore_writes": true}}],
         "plugged_ms": 3000, "gap_ms": 2000}})");
     const Kestrel_run run = run_kestrel(sim_args(scene, {"--json", "production", "--write-ur", "500", "--count", "1"}));
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err;
     const Json doc = run.json();
+    EXPECT_EQ(doc["ok"], false);
+    EXPECT_EQ(doc["error"], "kestrel: production: 1 of 1 detectors not finished ok");
+    EXPECT_EQ(doc["passed"], 0);
+    EXPECT_EQ(doc["incomplete"], 1);
+    EXPECT_EQ(doc["total"], 1);
     ASSERT_EQ(doc["detectors"].size(), 1u);
     EXPECT_EQ(doc["detectors"][0]["result"], "incomplete");
     EXPECT_EQ(doc["detectors"][0]["steps_done"], Json::array());
 
     const Kestrel_run text = run_kestrel(sim_args(scene, {"production", "--write-ur", "500", "--count", "1"}));
-    ASSERT_EQ(text.out_lines().size(), 1u) << text.out;
-    EXPECT_NE(text.out.find("incomplete"), std::string::npos);
+    // The detector's line, then the tally.
+    ASSERT_EQ(text.out_lines().size(), 2u) << text.out;
+    EXPECT_NE(text.out_lines()[0].find("incomplete"), std::string::npos);
+    EXPECT_EQ(text.out_lines()[1].rfind("passed 0  failed 0  incomplete 1  total 1  time per detector: mean ", 0), 0u)
+        << text.out;
 }
 
 TEST_F(Cli_cycle, production_on_virtual_time_gives_up_when_the_line_has_no_more_detectors)
@@ -172,6 +188,54 @@ TEST_F(Cli_cycle, interrupt_ends_after_the_current_cycle_with_exit_0)
         const Kestrel_run run = process.finish();
         EXPECT_EQ(run.status, 0) << c.args[2] << run.err;
         EXPECT_EQ(run.out.back(), '\n'); // nothing cut off
+    }
+}
+
+} // namespace
+} // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A run is a success only when every detector it met was finished ok: detectors whose
+// address write never verified, or a line that ran out of addresses, end with exit 1
+// and the tally says how many passed and failed.
+TEST_F(Cli_cycle, production_fails_when_a_detector_was_not_finished_ok)
+{
+    struct Case {
+        const char* name;
+        const char* scene;
+        std::vector<std::string> args;
+        const char* error;
+        int passed, failed, incomplete;
+    };
+    const Case cases[] = {
+        {"writes never verify",
+         R"({"dongle": {"present": true, "line": [
+             {"identity": [62, 1], "memory": "factory", "faults": {"ignore_writes": true}},
+             {"identity": [62, 2], "memory": "factory", "faults": {"ignore_writes": true}}],
+             "plugged_ms": 8000, "gap_ms": 2000}})",
+         {"--read-config", "--write-address", "7", "--count", "2"},
+         "kestrel: production: 2 of 2 detectors not finished ok", 0, 2, 0},
+        {"end of the address range", line_scene,
+         {"--read-config", "--write-address", "97", "--auto-increment"},
+         "kestrel: production: the last loop address (99) was already given; the line stopped before the next detector",
+         2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--json", "production"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Kestrel_run run = run_kestrel(sim_args(folder.write("scene.json", c.scene), args));
+        EXPECT_EQ(run.status, 1) << run.err;
+        const Json doc = run.json();
+        EXPECT_EQ(doc["ok"], false);
+        EXPECT_EQ(doc["error"], c.error);
+        EXPECT_EQ(doc["passed"], c.passed);
+        EXPECT_EQ(doc["failed"], c.failed);
+        EXPECT_EQ(doc["incomplete"], c.incomplete);
+        EXPECT_EQ(doc["total"], c.passed + c.failed + c.incomplete);
+        EXPECT_EQ(doc["detectors"].size(), std::size_t(doc["total"]));
     }
 }
 

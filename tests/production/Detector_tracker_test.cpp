@@ -1,5 +1,6 @@
 // Which detector of a production run is finished, and how, followed from the runner's
 // second update over a line of simulated detectors.
+#include "config/KRV58_flash_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
 #include "production/Process_control.hpp"
@@ -19,11 +20,14 @@ using S = Process_step;
 // The runner's updates as the production window does them: follow, then greet.
 class Tracking_updates final : public Runner_updates {
 public:
-    Tracking_updates(Process_control& control, Detector_tracker& tracker) : control_(control), tracker_(tracker) {}
+    Tracking_updates(Process_control& control, Detector_tracker& tracker, Clock& clock)
+        : control_(control), tracker_(tracker), clock_(clock)
+    {
+    }
     void update_1() override {}
     void update_2() override
     {
-        if (auto result = tracker_.follow(control_))
+        if (auto result = tracker_.follow(control_, clock_.now_ms()))
             results.push_back(*result);
         if (control_.detector_flags().new_detector())
             control_.detector_flags().acknowledge();
@@ -33,6 +37,7 @@ public:
 private:
     Process_control& control_;
     Detector_tracker& tracker_;
+    Clock& clock_;
 };
 
 class Detector_tracker_test : public ::testing::Test {
@@ -46,7 +51,7 @@ protected:
         devices = build_scene(scene, platform);
         control = std::make_unique<Process_control>(true, platform, clock, context);
         control->assign_plan(plan);
-        updates = std::make_unique<Tracking_updates>(*control, tracker);
+        updates = std::make_unique<Tracking_updates>(*control, tracker, clock);
         for (int i = 0; i < passes; ++i)
             run_runner_pass(*control, clock, *updates);
     }
@@ -76,26 +81,34 @@ protected:
     std::unique_ptr<Tracking_updates> updates;
 };
 
-TEST_F(Detector_tracker_test, EachDetectorIsFinishedOnceAsDoneOrTakenOutUnfinished)
+TEST_F(Detector_tracker_test, EachDetectorIsFinishedOnceAsDoneGivenUpOrTakenOutUnfinished)
 {
-    // 8 s plugged, 2 s empty: the second one never takes the address.
-    run_line({detector(1), detector(2, true), detector(3)}, plan_of({S::read_config, S::write_address}, 9), 64);
+    // 8 s plugged, 2 s empty: the second one never takes the address and is given up
+    // after its third failed write; the third is taken out before its read is done.
+    auto pulled = detector(4);
+    pulled.faults.unplug_after = 3; // gone in the middle of its configuration read
+    run_line({detector(1), detector(2, true), detector(3), pulled}, plan_of({S::read_config, S::write_address}, 9), 80);
 
     const auto& results = updates->results;
-    ASSERT_EQ(results.size(), 3u);
+    ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(results[0].outcome, Detector_outcome::ok);
     EXPECT_EQ(results[0].code_text, "0x3e01");
     EXPECT_EQ(results[0].address_after, 9);
-    EXPECT_EQ(results[1].outcome, Detector_outcome::incomplete);
+    EXPECT_GT(results[0].duration_ms, 0);
+    EXPECT_EQ(results[1].outcome, Detector_outcome::failed);
+    EXPECT_NE(results[1].message.find("write_address failed 3 times"), std::string::npos) << results[1].message;
+    EXPECT_EQ(devices.line[1]->erase_count(krv58::SEG_C), 3u) << "no fourth attempt";
     EXPECT_EQ(results[1].number, 2);
-    EXPECT_EQ(results[1].code_text, "0x3e02"); // kept after it has gone
+    EXPECT_EQ(results[1].code_text, "0x3e02");
     EXPECT_TRUE(results[1].plan.done(S::read_config));
     EXPECT_FALSE(results[1].plan.done(S::write_address));
-    EXPECT_FALSE(results[1].message.empty());
     EXPECT_EQ(results[2].outcome, Detector_outcome::ok);
     EXPECT_EQ(results[2].number, 3);
-    EXPECT_EQ(tracker.detectors(), 3);
-    EXPECT_FALSE(tracker.stop(control.get()).has_value()); // nothing left in the dongle
+    EXPECT_EQ(results[3].outcome, Detector_outcome::incomplete);
+    EXPECT_EQ(results[3].code_text, "0x3e04"); // kept after it has gone
+    EXPECT_FALSE(results[3].plan.done(S::read_config));
+    EXPECT_EQ(tracker.detectors(), 4);
+    EXPECT_FALSE(tracker.stop(control.get(), clock.now_ms()).has_value()); // nothing left in the dongle
 }
 
 // With the control once its thread has ended, or without it (the control already
@@ -104,16 +117,17 @@ class Detector_tracker_stop_test : public Detector_tracker_test, public ::testin
 
 TEST_P(Detector_tracker_stop_test, StoppingReportsTheDetectorInTheDongleOnce)
 {
-    run_line({detector(7, true)}, plan_of({S::read_config, S::write_address}, 9), 4);
+    // Greeted, then two failed writes: not yet given up.
+    run_line({detector(7, true)}, plan_of({S::read_config, S::write_address}, 9), 3);
     ASSERT_TRUE(updates->results.empty());
-    const auto stopped = tracker.stop(GetParam() ? control.get() : nullptr);
+    const auto stopped = tracker.stop(GetParam() ? control.get() : nullptr, clock.now_ms());
     ASSERT_TRUE(stopped.has_value());
     EXPECT_EQ(stopped->outcome, Detector_outcome::stopped);
     EXPECT_EQ(stopped->code_text, "0x3e07");
     EXPECT_EQ(stopped->number, 1);
     EXPECT_TRUE(stopped->plan.done(S::read_config));
     EXPECT_FALSE(stopped->plan.done(S::write_address));
-    EXPECT_FALSE(tracker.stop(control.get()).has_value());
+    EXPECT_FALSE(tracker.stop(control.get(), clock.now_ms()).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(FromControlOrLastUpdate, Detector_tracker_stop_test, ::testing::Bool());
@@ -131,7 +145,7 @@ TEST_F(Detector_tracker_test, ADetectorGreetedBeforeTheRunIsFollowedToo)
     }
     control = std::make_unique<Process_control>(true, platform, clock, context);
     control->assign_plan(plan_of({S::read_address}));
-    updates = std::make_unique<Tracking_updates>(*control, tracker);
+    updates = std::make_unique<Tracking_updates>(*control, tracker, clock);
     run_runner_pass(*control, clock, *updates);
     ASSERT_EQ(updates->results.size(), 1u);
     EXPECT_EQ(updates->results[0].outcome, Detector_outcome::ok);

@@ -118,6 +118,10 @@ TEST_F(Process_control_test, IdentityWithAZeroOrAFailedRequestMeansNoDetector)
         EXPECT_EQ(control->detector_text(), text::detector_missing);
         EXPECT_EQ(control->detector_state(), 1);
         EXPECT_EQ(control->dongle_state(), 2);
+        // One missing answer is a glitch of the contact: the detector is still the one greeted.
+        EXPECT_TRUE(context.detector_flags().acknowledged());
+        for (int i = 1; i < Process_control::missed_answers_for_removal; ++i)
+            control->cycle();
         EXPECT_FALSE(context.detector_flags().seen());
         EXPECT_FALSE(context.detector_flags().acknowledged());
     }
@@ -212,7 +216,9 @@ TEST_F(Process_control_test, ReadFailedOnTheLinkIsNotTakenAsReadEvenWhenCrcError
     EXPECT_EQ(script->detector->word(krv58::address::A1), 7);
 }
 
-TEST_F(Process_control_test, WritesWaitUntilTheConfigurationHasBeenRead)
+// A write goes over what was read: a plan that asks for a write without the read
+// gets the read, instead of waiting for it for ever.
+TEST_F(Process_control_test, AWriteWithoutTheReadStepGetsTheReadFirst)
 {
     KRV58_flash_config values;
     values.F3 = 0x0001;
@@ -221,15 +227,14 @@ TEST_F(Process_control_test, WritesWaitUntilTheConfigurationHasBeenRead)
     auto control = make_control();
     control->set_config_encoder(&encoder);
     control->assign_plan(plan_of({S::write_config, S::write_address}, 9));
-    cycles_acknowledged(*control, 4);
+    EXPECT_TRUE(control->plan().requested(S::read_config));
+    cycles_acknowledged(*control, 3);
 
-    EXPECT_FALSE(control->plan().done(S::write_config));
-    EXPECT_FALSE(control->plan().done(S::write_address));
-    EXPECT_TRUE(script->arguments(Op::write).empty());
-    EXPECT_TRUE(script->arguments(Op::erase).empty());
-    // The address is read in every cycle while it is to be written.
-    EXPECT_EQ(script->count(Op::read, krv58::address::A1), 3);
-    EXPECT_TRUE(control->plan().done(S::read_address));
+    EXPECT_TRUE(control->plan().done(S::read_config));
+    EXPECT_TRUE(control->plan().done(S::write_config));
+    EXPECT_TRUE(control->plan().done(S::write_address));
+    EXPECT_TRUE(control->detector_done());
+    EXPECT_EQ(script->detector->word(krv58::address::A1), 9);
 }
 
 TEST_F(Process_control_test, ConfigurationWriteTakesTheEditorValuesAndThePlanAddress)
@@ -474,7 +479,8 @@ TEST_F(Process_control_test, EachNewDetectorIsProgrammedAfreshInProduction)
     ASSERT_EQ(script->detector->word(krv58::address::A1), 5);
 
     script->detector->set_plugged(false);
-    control->cycle();
+    for (int i = 0; i < Process_control::missed_answers_for_removal; ++i)
+        control->cycle();
     EXPECT_FALSE(context.detector_flags().seen());
     // The finished detector's progress stays on show until the next one comes.
     EXPECT_TRUE(control->plan().done(S::write_address));

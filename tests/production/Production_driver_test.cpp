@@ -60,16 +60,25 @@ TEST_F(Production_driver_test, ADetectorGreetedBeforeTheStartIsProducedWithoutAN
     EXPECT_EQ(script->detector->word(krv58::address::A1), 20);
 }
 
-TEST_F(Production_driver_test, AddressIncrementStopsAtTheLastLoopAddress)
+// Two detectors must never leave with the same address: with the last loop address
+// given, the next detector is not written to and the line stops.
+TEST_F(Production_driver_test, AddressIncrementStopsTheLineAtTheEndOfTheRange)
 {
     auto control = make_control();
     Production_settings settings;
     settings.plan = plan_of({S::read_config, S::write_address}, 99);
     settings.increment_address = true;
-    settings.count = 1;
-    const auto results = run(*control, settings, 10);
+    Production_driver driver(*control, clock, settings);
+    std::vector<Detector_result> results;
+    driver.on_result([&](const Detector_result& r) { results.push_back(r); });
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(driver.run(stop), 0);
+    EXPECT_TRUE(driver.address_range_ended());
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].address_after, 99);
+    EXPECT_EQ(results[0].outcome, Detector_outcome::stopped);
+    EXPECT_NE(results[0].message.find("last loop address (99)"), std::string::npos) << results[0].message;
+    EXPECT_TRUE(script->arguments(Op::write).empty());
+    EXPECT_TRUE(script->arguments(Op::erase).empty());
 }
 
 TEST_F(Production_driver_test, NoDetectorNoResult)

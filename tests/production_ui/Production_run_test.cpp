@@ -242,7 +242,8 @@ TEST_F(Production_run_test, IgnoreCrcGoesToTheMainWindowAndTheRunningControlKeep
     main->Button_productionClick();
 }
 
-TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndProductionGoesOn)
+// Production whose records go nowhere would lose them all: the line does not start.
+TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndTheLineDoesNotStart)
 {
     build_one();
     form->Edit_log_file->setText(log_path("no-such-folder/log.csv"));
@@ -251,13 +252,13 @@ TEST_F(Production_run_test, AnUnwritableLogIsReportedAtTheStartAndProductionGoes
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Nie można otworzyć dziennika produkcji ")))
             << dialogs.messages[0].toStdString();
-        EXPECT_EQ(form->Label_log_state->text(), dialogs.messages[0]);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(form->Label_log_state->text()));
         EXPECT_EQ(form->Label_log_state->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        ASSERT_TRUE(wait_until([&] { return !results.empty(); }));
-        EXPECT_EQ(results[0].outcome, Detector_outcome::ok);
-        EXPECT_EQ(form->logged_count(), 0);
+        EXPECT_FALSE(production_running());
+        EXPECT_FALSE(form->CheckBox_thread_active->isChecked());
     });
     main->Button_productionClick();
+    EXPECT_TRUE(results.empty());
 }
 
 TEST_F(Production_run_test, ADetectorStillInTheDongleWhenProductionStopsIsLoggedAsStopped)
@@ -270,7 +271,8 @@ TEST_F(Production_run_test, ADetectorStillInTheDongleWhenProductionStopsIsLogged
     const QString log = log_path("stop.jsonl");
     form->Edit_log_file->setText(log);
     record_snapshots();
-    while_open([&] { ASSERT_TRUE(wait_until([&] { return snapshots.size() >= 4; })); });
+    // Greeted, then one failed write: stopped well before it is given up.
+    while_open([&] { ASSERT_TRUE(wait_until([&] { return snapshots.size() >= 2; })); });
     main->Button_productionClick();
 
     ASSERT_EQ(results.size(), 1u);
@@ -291,6 +293,81 @@ TEST_F(Production_run_test, TheLogFileButtonTakesTheNameChosen)
     ASSERT_EQ(dialogs.file_requests.size(), 1u);
     EXPECT_TRUE(dialogs.save_requests.at(0));
     EXPECT_TRUE(dialogs.file_requests[0].filter.contains(QStringLiteral("*.jsonl")));
+}
+
+} // namespace
+} // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// Two detectors must never leave with the same address: the line stops at the end of
+// the range with a message, before anything is written to the next detector.
+TEST_F(Production_run_test, AutoIncrementStopsTheLineAtTheLastAddress)
+{
+    build_line({detector_with(1), detector_with(2), detector_with(3)});
+    form->RadioButton_write_adr->setChecked(true);
+    form->CheckBox_increment_adr->setChecked(true);
+    form->CSpinEdit_adr->setValue(98);
+    record_snapshots();
+    while_open([&] { ASSERT_TRUE(wait_until([&] { return !dialogs.messages.isEmpty(); })); });
+    main->Button_productionClick();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Produkcja zatrzymana: wykorzystano ostatni adres (99)")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_FALSE(form->CheckBox_thread_active->isChecked());
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].outcome, Detector_outcome::ok) << results[0].message;
+    EXPECT_EQ(results[0].address_after, 99);
+    EXPECT_EQ(results[1].outcome, Detector_outcome::stopped);
+    EXPECT_EQ(devices.line[1]->erase_count(krv58::SEG_C), 0u);
+    EXPECT_EQ(form->counters().passed(), 1);
+    EXPECT_EQ(form->counters().incomplete(), 1);
+}
+
+// The log path counts from the moment it is entered and is kept for the next start;
+// a record that cannot be written stops the line and is kept until the log takes it.
+TEST_F(Production_run_test, ALogWriteErrorStopsTheLineAndTheRecordWaitsForAWritableLog)
+{
+    build_line({detector_with(1), detector_with(2)});
+    const QString full = log_path("pelny.jsonl");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full));
+    form->Edit_log_file->setText(full);
+    emit form->Edit_log_file->editingFinished();
+    EXPECT_EQ(settings.value(QStringLiteral("log_path")).toString(), full);
+    record_snapshots();
+    while_open([&] { ASSERT_TRUE(wait_until([&] { return !dialogs.messages.isEmpty(); })); });
+    main->Button_productionClick();
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Produkcja zatrzymana"))) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(form->unlogged_count(), 1u);
+    EXPECT_EQ(form->logged_count(), 0);
+
+    // Another path, entered while stopped; the window made anew over the same settings has it.
+    const QString good = log_path("dobry.jsonl");
+    form->Edit_log_file->setText(good);
+    emit form->Edit_log_file->editingFinished();
+    EXPECT_EQ(settings.value(QStringLiteral("log_path")).toString(), good);
+    form->CheckBox_thread_active->setChecked(true); // the window is not shown: no start
+    while_open([&] {
+        form->CheckBox_thread_active->setChecked(false);
+        form->CheckBox_thread_active->setChecked(true);
+        EXPECT_EQ(form->unlogged_count(), 0u);
+    });
+    main->Button_productionClick();
+    // The shift's tally outlives the restarts of the runner.
+    EXPECT_GE(form->counters().total(), 1);
+    EXPECT_TRUE(form->Label_counters->text().startsWith(QStringLiteral("Dobre: ")));
+    const QStringList lines = log_lines(good);
+    ASSERT_GE(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"code\":\"0x3e01\""))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"sequence\":1")));
+
+    form.reset();
+    form = std::make_unique<TForm_u0>(*main, dialogs, &settings);
+    EXPECT_EQ(form->Edit_log_file->text(), good);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -131,7 +132,7 @@ protected:
     {
         main = std::make_unique<TForm_main>(
             Main_window_services{clock, context, dialogs, accessor_factory(), arguments, lock_directory.path()});
-        form = std::make_unique<TForm_u0>(*main, dialogs);
+        form = std::make_unique<TForm_u0>(*main, dialogs, &settings);
     }
 
     std::unique_ptr<Stepped_runner> stepped(bool ignore_crc = false)
@@ -182,6 +183,9 @@ protected:
     Scene_devices devices;
     Recording_dialogs dialogs;
     QTemporaryDir lock_directory;
+    QTemporaryDir settings_directory;
+    // The window's remembered log path, station and operator, apart from the user's.
+    QSettings settings{settings_directory.filePath(QStringLiteral("production.ini")), QSettings::IniFormat};
     std::unique_ptr<TForm_main> main;
     std::unique_ptr<TForm_u0> form;
 };

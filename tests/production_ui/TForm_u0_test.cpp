@@ -58,8 +58,12 @@ TEST_F(Production_window_test, ThePlanFollowsTheChoicesOfTheWindow)
         ASSERT_NE(button, nullptr);
         button->setChecked(true);
         const Process_plan plan = form->production_plan();
+        // A write goes over what was read: its box ticks the read box and locks it.
+        const bool writes = c.step == S::write_address || c.step == S::write_config;
         for (int i = 0; i < process_step_count; ++i)
-            EXPECT_EQ(plan.requested(S(i)), S(i) == c.step) << process_step_name(S(i));
+            EXPECT_EQ(plan.requested(S(i)), S(i) == c.step || (writes && S(i) == S::read_config))
+                << process_step_name(S(i));
+        EXPECT_EQ(form->CheckBox_read_config->isEnabled(), !writes);
     }
     form->CSpinEdit_adr->setValue(42);
     form->CSpinEdit_ur->setValue(750);
@@ -318,6 +322,68 @@ TEST_F(Production_window_test, TheProgressOfAReadShowsOnBothWindows)
     EXPECT_EQ(form->Label_progress->text(), QString::fromStdString(run->control().procedures().progress_label()));
     EXPECT_EQ(main->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->value(),
               run->control().procedures().progress_position());
+}
+
+} // namespace
+} // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A configuration write that keeps failing: the result lamp never shows green over it,
+// its error (not only read errors) is in the message box, the address box shows the
+// detector's own address rather than the one that was to be written, and after the
+// third attempt the detector is given up with a call to take it out.
+TEST_F(Production_window_test, AFailingWriteKeepsTheResultRedAndShowsItsErrorAndTheDetectorsAddress)
+{
+    Detector_setup setup = detector_with(0x1234);
+    setup.faults.ignore_erase = true; // what is written over the old words does not verify
+    build_one(setup);
+    form->CheckBox_read_config->setChecked(true);
+    form->CheckBox_write_config->setChecked(true);
+    main->editor().set_item_index("ComboBox_address_1", 33);
+    auto run = stepped();
+    run->passes(2); // greeted; read, every read step done, the write failed once
+    EXPECT_EQ(colour("Shape_config_read"), lamp_colour::green);
+    EXPECT_EQ(colour("Shape_config_write"), lamp_colour::red);
+    EXPECT_EQ(colour("Shape_result"), lamp_colour::red);
+    EXPECT_TRUE(form->Memo_msg->toPlainText().startsWith(QStringLiteral("Błąd zapisu")))
+        << form->Memo_msg->toPlainText().toStdString();
+    EXPECT_EQ(form->CSpinEdit_adr->value(), devices.detector->word(address::A1) & 0xFF);
+    EXPECT_NE(form->CSpinEdit_adr->value(), 33);
+
+    run->passes(3);
+    EXPECT_TRUE(run->control().detector_failed());
+    EXPECT_EQ(colour("Shape_result"), lamp_colour::red);
+    EXPECT_EQ(form->Label_osd_info->text(), QString::fromUtf8(process_text::detector_failed));
+    EXPECT_TRUE(form->Memo_msg->toPlainText().contains(QStringLiteral("write_config failed 3 times")))
+        << form->Memo_msg->toPlainText().toStdString();
+    EXPECT_EQ(devices.detector->erase_count(krv58::SEG_C), 3u);
+}
+
+// The limits are judged, not only shown: a detector outside them never shows green.
+TEST_F(Production_window_test, ADetectorOutsideTheLimitsIsNotGreen)
+{
+    build_one(); // dust 120, T 400 and 402
+    struct Case {
+        bool check;
+        int t_max;
+        QColor result;
+    };
+    for (const Case& c : {Case{false, 400, lamp_colour::green}, Case{true, 410, lamp_colour::green},
+                          Case{true, 400, lamp_colour::red}}) {
+        SCOPED_TRACE(c.t_max);
+        form->CheckBox_limits->setChecked(c.check);
+        form->CSpinEdit_t_max->setValue(c.t_max);
+        auto run = stepped();
+        run->passes(2);
+        EXPECT_EQ(colour("Shape_result"), c.result);
+    }
+    form->CheckBox_limits->setChecked(true);
+    const Production_limits limits = form->limits();
+    EXPECT_EQ(limits.u0_min, 15);
+    EXPECT_EQ(limits.t_max, 400);
+    EXPECT_FALSE(limits.program_code.has_value());
 }
 
 } // namespace

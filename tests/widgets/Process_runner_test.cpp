@@ -187,6 +187,8 @@ TEST_F(Process_runner_test, a_detector_is_greeted_once_also_across_restarts)
 
     road->detector->set_plugged(false);
     ASSERT_TRUE(serve_until([&] { return detector_label.text() == QStringLiteral("CZUJKA KRV58 NIE PODŁĄCZONA"); }));
+    // One missing answer is no new detector; taken out for a few cycles it is.
+    ASSERT_TRUE(serve_until([&] { return !context.detector_flags().seen(); }));
     road->detector->set_plugged(true);
     ASSERT_TRUE(serve_until([this] { return view.greetings == 2; }));
     EXPECT_TRUE(context.detector_flags().acknowledged());
