@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/Detector_session.hpp"
+#include "config/KRV58_flash_config.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Convert.hpp"
 #include "production/Config_encoder.hpp"
@@ -111,6 +112,7 @@ void Process_control::cycle()
 void Process_control::report_dongle_missing()
 {
     reset();
+    answer_gap_ = true;
     dongle_text_ = process_text::dongle_missing;
     dongle_state_ = state_missing;
     detector_text_ = process_text::detector_missing;
@@ -129,16 +131,30 @@ bool Process_control::detector_answers()
         detector_text_ = process_text::detector_missing;
         detector_state_ = state_missing;
         code_text_ = process_text::no_code;
+        answer_gap_ = true;
         if (++missed_answers_ >= missed_answers_for_removal)
             detector_flags().clear();
         return false;
     }
-    missed_answers_ = 0;
     const std::uint32_t identity = (std::uint32_t(info & 0xFF) << 16) | std::uint16_t(value);
-    // Another production identifier where one was seen: the detector was swapped
-    // between two looks (or while the dongle was away).
+    // Another identity where one was seen: the detector was swapped between two looks
+    // (or while the dongle was away).
     if (detector_flags().seen() && detector_flags().identity() != identity)
         detector_flags().clear();
+    if (answer_gap_ && detector_flags().seen() && production_id_) {
+        std::optional<bool> same = same_detector_after_gap();
+        if (!same) { // cannot tell yet: as if it had not answered
+            if (++missed_answers_ >= missed_answers_for_removal)
+                detector_flags().clear();
+            return false;
+        }
+        if (!*same)
+            detector_flags().clear();
+    }
+    answer_gap_ = false;
+    missed_answers_ = 0;
+    if (!detector_flags().seen())
+        production_id_.reset();
     // In production every detector is programmed afresh: what was done on the
     // previous one must not show as done on this one.
     if (production_mode_ && !detector_flags().seen())
@@ -155,6 +171,18 @@ bool Process_control::detector_answers()
     procedures_->set_identity(info, value);
     detector_flags().see(identity);
     return true;
+}
+
+// The detector's DATE, TIME and W_ID against those of the detector whose configuration
+// was read: nullopt when they cannot be read now.
+std::optional<bool> Process_control::same_detector_after_gap()
+{
+    Production_id now;
+    std::uint16_t status = 0;
+    if (accessor_->read_2_words(krv58::address::D, now.d, now.t) != OK ||
+        accessor_->read_2_words(krv58::address::WID, now.wid, status) != OK)
+        return std::nullopt;
+    return now == *production_id_;
 }
 
 void Process_control::run_steps()

@@ -146,6 +146,7 @@ private:
     void reset();
     void report_dongle_missing();
     bool detector_answers();
+    std::optional<bool> same_detector_after_gap();
     void run_steps();
 
     void step_read_config();
@@ -199,6 +200,16 @@ private:
     std::string failure_reason_;
     bool config_current_ = false;
     std::optional<std::uint16_t> written_crc_c_;
+    // The production identifier (DATE, TIME, W_ID) of the detector the steps work on,
+    // once its configuration was read. Detectors of one firmware answer the identity
+    // request alike, so after a gap in the answers (a lost answer, the dongle away)
+    // only these words tell the same detector from another one put in its place.
+    struct Production_id {
+        std::uint16_t d = 0, t = 0, wid = 0;
+        bool operator==(const Production_id&) const = default;
+    };
+    std::optional<Production_id> production_id_;
+    bool answer_gap_ = false;
 };
 
 } // namespace kw

@@ -33,6 +33,8 @@ void Process_control::step_read_config()
         plan_.mark_done(Process_step::read_config);
         config_current_ = true;
         written_crc_c_.reset();
+        const KRV58_flash_config& read = procedures_->config();
+        production_id_ = Production_id{read.D, read.T, read.WID};
         fill_value_texts();
         note_address(true);
     } else {

@@ -33,10 +33,10 @@ void close_segment(std::uint8_t* info, std::uint16_t base, std::uint16_t crc_add
 
 } // namespace
 
-void fill_info_memory(std::uint8_t* info, std::uint8_t address)
+void fill_info_memory(std::uint8_t* info, std::uint8_t address, std::uint16_t wid)
 {
     std::fill(info, info + info_memory_size, std::uint8_t(0xFF));
-    put_all(info, 0x1000, {F, UR, SMD, F2, D, T, WID, STATUS, U0});
+    put_all(info, 0x1000, {F, UR, SMD, F2, D, T, wid, STATUS, U0});
     close_segment(info, 0x1000, 0x101E);
     put_all(info, 0x1040, {F3, address, A2, F4, ANS, ALM, SP, HC, F5, ST});
     close_segment(info, 0x1040, 0x105E);

@@ -42,6 +42,6 @@ inline constexpr std::size_t info_memory_size = 0x100;
 
 // Fills the information memory (0x1000-0x10FF) with the factory configuration,
 // A1 = address, each segment's CRC computed over its words as they stand.
-void fill_info_memory(std::uint8_t* info, std::uint8_t address);
+void fill_info_memory(std::uint8_t* info, std::uint8_t address, std::uint16_t wid = WID);
 
 } // namespace kw::detector_factory

@@ -70,7 +70,7 @@ Detector_model::Detector_model(Detector_setup setup)
       random_(setup_.seed)
 {
     if (setup_.base == Detector_memory_base::factory) {
-        detector_factory::fill_info_memory(info_.data(), setup_.factory_address);
+        detector_factory::fill_info_memory(info_.data(), setup_.factory_address, setup_.factory_wid);
         // The backup segment holds the firmware's copy of the configuration.
         std::copy_n(info_.begin(), 3 * info_segment, main_.begin() + (backup_segment - main_base));
     }

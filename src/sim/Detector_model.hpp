@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "sim/Detector_factory.hpp"
+
 namespace kw {
 
 // A nine-byte detector frame as it travels on the detector line.
@@ -43,6 +45,9 @@ struct Detector_setup {
     std::map<std::uint16_t, std::vector<std::uint16_t>> words;
     // A1 of the factory image (loop detectors get their loop address).
     std::uint8_t factory_address = 1;
+    // W_ID of the factory image: detectors of one firmware answer the identity request
+    // alike and differ in their production identifier.
+    std::uint16_t factory_wid = detector_factory::WID;
     std::uint16_t dust = 120;
     std::array<std::uint16_t, 2> temperatures{400, 402};
     Detector_faults faults;

@@ -174,6 +174,62 @@ TEST_F(Production_scenes_test, ADongleOutageWithOrWithoutASwap)
     }
 }
 
+// Detectors of one firmware answer the identity request alike: a swap after a lost
+// answer or during a dongle outage shows only in the production identifier (W_ID).
+// B is a new detector with the next address and its own record, never one taken for A
+// with A's steps shown as done and A's address written a second time.
+struct Twin_swap_case {
+    const char* name;
+    bool outage; // else one missed answer: A out, B in before the next pass
+};
+
+class Twin_swap_test : public Production_scenes_test, public ::testing::WithParamInterface<Twin_swap_case> {};
+
+TEST_P(Twin_swap_test, ADetectorPutInAnothersPlaceIsANewDetector)
+{
+    const Twin_swap_case& c = GetParam();
+    Detector_setup b_setup = detector(0xA);
+    b_setup.factory_wid = 0x0B0B;
+    auto b = std::make_shared<Detector_model>(b_setup);
+    int stage = 0;
+    const Line_scene scene{
+        c.name,
+        [] {
+            Scene_dongle d;
+            d.detector = detector(0xA);
+            return d;
+        },
+        settings_of(plan_of({S::read_config, S::write_address}, 10), true),
+        20'000,
+        [&](Scene_devices& devices, std::int64_t now_ms) {
+            if (stage == 0 && now_ms >= 6'000) { // A finished by then: out it goes
+                stage = 1;
+                devices.detector->set_plugged(false);
+                if (c.outage) {
+                    devices.dongle->set_present(false);
+                    devices.dongle_a->set_present(false);
+                }
+            } else if (stage == 1) { // one pass later B is in
+                stage = 2;
+                devices.dongle->attach_detector(b);
+                devices.dongle->set_present(true);
+                devices.dongle_a->set_present(true);
+            }
+        }};
+    const auto results = run(scene);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].outcome, Detector_outcome::ok) << results[0].message;
+    EXPECT_EQ(results[0].address_after, 11);
+    EXPECT_EQ(results[1].outcome, Detector_outcome::ok) << results[1].message;
+    EXPECT_EQ(results[1].address_after, 12);
+    EXPECT_EQ(b->word(address::A1), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Twin_swap_test,
+                         ::testing::Values(Twin_swap_case{"one_missed_answer", false},
+                                           Twin_swap_case{"dongle_outage", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A detector that never keeps what is written is given up after the third failed
 // attempt: failed, recorded once, and no fourth erase wears its flash.
 TEST_F(Production_scenes_test, IgnoredWritesGiveTheDetectorUpAfterThreeAttempts)
