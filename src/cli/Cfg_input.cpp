@@ -4,11 +4,11 @@
 #include "cli/Output.hpp"
 #include "config/Cfg_file.hpp"
 #include "config/Editor_codec.hpp"
+#include "platform/System_calls.hpp"
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace kw::cli {
 
@@ -52,11 +52,11 @@ void check_writable(const std::string& path, const std::string& what)
     const fs::path p(path);
     if (fs::is_directory(p, ec))
         throw Usage_error(what + ": " + path + " is a folder");
-    if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0)
+    if (fs::exists(p, ec) && !sys::writable(path.c_str()))
         throw Usage_error(what + ": " + path + " cannot be written");
     // The file is saved as a new one beside it that then takes its place.
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+    if (!fs::is_directory(folder, ec) || !sys::writable(sys::path_text(folder).c_str()))
         throw Usage_error(what + ": " + path + " cannot be created");
 }
 
