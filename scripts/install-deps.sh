@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   lintian                                     # checks the Debian package in CI
+  g++-mingw-w64-x86-64-posix wine64 zip       # kestrel.exe: cross build, tests under wine, the zip
 )
 missing=()
 for p in "${packages[@]}"; do
