@@ -15,7 +15,7 @@ namespace kw::cli {
 Cfg_input load_cfg_input(const std::string& path, Output& out)
 {
     Cfg_input input{std::string(), std::make_unique<Editor_model>()};
-    Cfg_read_result result = read_cfg_file_text(path, input.text);
+    Cfg_read_result result = read_cfg_file_text(sys::path_from_text(path), input.text);
     if (result.problem == Cfg_file_problem::none)
         result = read_cfg_text(*input.editor, input.text);
     if (!result.ok)
@@ -49,7 +49,7 @@ void check_writable(const std::string& path, const std::string& what)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path p(path);
+    const fs::path p = sys::path_from_text(path);
     if (fs::is_directory(p, ec))
         throw Usage_error(what + ": " + path + " is a folder");
     if (fs::exists(p, ec) && !sys::writable(path.c_str()))

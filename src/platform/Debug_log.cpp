@@ -29,7 +29,7 @@ void Debug_log::discard()
 
 bool Debug_log::open_file(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = sys::open_c_file(path, "a");
     if (!f)
         return false;
     std::shared_ptr<std::FILE> file(f, &std::fclose);

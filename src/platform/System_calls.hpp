@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 namespace kw::sys {
 
 std::string path_text(const std::filesystem::path& path);
+// The other way round: a path given as text (a command-line argument) as the system's path.
+std::filesystem::path path_from_text(const std::string& text);
 
 int status_of(const char* path, struct stat& status);
 int open_new(const char* path, unsigned mode);        // write-only, binary, fails when present
@@ -27,6 +30,9 @@ bool writable(const char* path);                      // a file or folder we may
 void copy_permissions(int fd, const struct stat& from);
 void sync_folder(const std::filesystem::path& folder); // best effort
 int process_id();
+std::FILE* open_c_file(const std::string& path, const char* mode); // fopen
+
+
 
 std::tm local_time(std::time_t t);
 std::tm utc_time(std::time_t t);

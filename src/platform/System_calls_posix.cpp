@@ -10,6 +10,16 @@ std::string path_text(const std::filesystem::path& path)
     return path.native();
 }
 
+std::filesystem::path path_from_text(const std::string& text)
+{
+    return text;
+}
+
+std::FILE* open_c_file(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+
 int status_of(const char* path, struct stat& status)
 {
     return ::stat(path, &status);

@@ -41,6 +41,17 @@ std::string path_text(const std::filesystem::path& path)
     return utf8_from_wide(path.native());
 }
 
+std::filesystem::path path_from_text(const std::string& text)
+{
+    // The narrow constructor would take the text in the ANSI code page.
+    return wide_from_utf8(text);
+}
+
+std::FILE* open_c_file(const std::string& path, const char* mode)
+{
+    return _wfopen(wide_from_utf8(path).c_str(), wide_from_utf8(mode).c_str());
+}
+
 int status_of(const char* path, struct stat& status)
 {
     struct _stat64 wide_status {};

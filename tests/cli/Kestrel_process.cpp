@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/System_calls.hpp"
 #include "system/Test_system.hpp"
 
 #include <filesystem>
@@ -66,13 +67,13 @@ Temp_folder::~Temp_folder()
 std::string Temp_folder::write(const std::string& name, const std::string& content) const
 {
     const std::string p = path(name);
-    std::ofstream(p, std::ios::binary) << content;
+    std::ofstream(sys::path_from_text(p), std::ios::binary) << content;
     return p;
 }
 
 std::string Temp_folder::read(const std::string& name) const
 {
-    std::ifstream in(path(name), std::ios::binary);
+    std::ifstream in(sys::path_from_text(path(name)), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
