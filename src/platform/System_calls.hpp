@@ -24,7 +24,8 @@ int sync(int fd);                                     // content and size on the
 int sync_data(int fd);                                // content on the disk
 long read_at(int fd, void* buffer, std::size_t size, std::int64_t offset);
 int replace(const char* from, const char* to);        // renames over an existing file
-int link(const char* from, const char* to);           // fails with EEXIST when `to` is present
+int link(const char* from, const char* to);           // fails with EEXIST when `to` is present;
+                                                      // on Windows `from` is moved, not linked
 int unlink(const char* path);
 bool writable(const char* path);                      // a file or folder we may write to
 void copy_permissions(int fd, const struct stat& from);

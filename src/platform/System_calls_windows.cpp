@@ -118,9 +118,11 @@ int replace(const char* from, const char* to)
     return 0;
 }
 
+// A move that refuses to replace does what the link is for, also on FAT drives
+// (no hard links there); the caller's removal of `from` afterwards finds nothing.
 int link(const char* from, const char* to)
 {
-    if (!CreateHardLinkW(wide_from_utf8(to).c_str(), wide_from_utf8(from).c_str(), nullptr))
+    if (!MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
         return fail_with_last_error();
     return 0;
 }
