@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   lintian                                     # checks the Debian package in CI
   locales                                     # pl_PL.UTF-8 for the locale tests
+  g++-mingw-w64-x86-64-posix wine64 zip       # kestrel.exe: cross build, tests under wine, the zip
 )
 missing=()
 for p in "${packages[@]}"; do

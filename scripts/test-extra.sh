@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Called at the end of scripts/test.sh: the runner tests under ThreadSanitizer, the
 # pictures of the main window's pages from the real program under Xvfb, the Debian
-# package (built from build/, listed, checked by lintian), and a brief run of the
-# fuzz targets.
+# package (built from build/, listed, checked by lintian), a brief run of the
+# fuzz targets, and the Windows build of the core and kestrel under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -33,3 +33,6 @@ if [ -f scripts/fuzz-smoke.sh ]; then
   echo "== fuzz targets, briefly"
   bash scripts/fuzz-smoke.sh
 fi
+
+echo "== Windows: kestrel.exe and the core tests, cross-built, under wine"
+bash scripts/test-windows.sh build-windows build

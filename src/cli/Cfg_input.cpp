@@ -4,18 +4,18 @@
 #include "cli/Output.hpp"
 #include "config/Cfg_file.hpp"
 #include "config/Editor_codec.hpp"
+#include "platform/System_calls.hpp"
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace kw::cli {
 
 Cfg_input load_cfg_input(const std::string& path, Output& out)
 {
     Cfg_input input{std::string(), std::make_unique<Editor_model>()};
-    Cfg_read_result result = read_cfg_file_text(path, input.text);
+    Cfg_read_result result = read_cfg_file_text(sys::path_from_text(path), input.text);
     if (result.problem == Cfg_file_problem::none)
         result = read_cfg_text(*input.editor, input.text);
     if (!result.ok)
@@ -49,14 +49,14 @@ void check_writable(const std::string& path, const std::string& what)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path p(path);
+    const fs::path p = sys::path_from_text(path);
     if (fs::is_directory(p, ec))
         throw Usage_error(what + ": " + path + " is a folder");
-    if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0)
+    if (fs::exists(p, ec) && !sys::writable(path.c_str()))
         throw Usage_error(what + ": " + path + " cannot be written");
     // The file is saved as a new one beside it that then takes its place.
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+    if (!fs::is_directory(folder, ec) || !sys::writable(sys::path_text(folder).c_str()))
         throw Usage_error(what + ": " + path + " cannot be created");
 }
 

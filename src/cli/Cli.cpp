@@ -6,10 +6,10 @@
 #include "cli/Console_capture.hpp"
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
+#include "cli/Terminal.hpp"
 #include "platform/Context.hpp"
 
 #include <exception>
-#include <unistd.h>
 #include <ostream>
 #include <string_view>
 
@@ -98,7 +98,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         const Console_capture console(context);
         Device_context devices(inv.global, context);
         // The progress line is for a person at a terminal, not for a script or a file.
-        const bool terminal = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+        const bool terminal = output_is_terminal();
         Output output(out, err, json, !json && terminal);
         return dispatch(inv, devices, output);
     } catch (const Usage_error& e) {

@@ -299,6 +299,8 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
 Parse_outcome parse_command_line(int argc, const char* const* argv)
 {
     CLI::App app{"kestrel: reads, writes and checks KRV58 fire detectors", "kestrel"};
+    // On Windows CLI11 would take "/tmp" as an option; paths are paths on every system.
+    app.allow_windows_style_options(false);
     Raw_arguments raw;
     Invocation inv;
     add_global_options(app, raw, inv);

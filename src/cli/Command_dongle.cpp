@@ -1,4 +1,5 @@
 #include "cli/Cfg_input.hpp"
+#include "platform/System_calls.hpp"
 #include "cli/Commands.hpp"
 #include "cli/Config_view.hpp"
 #include "cli/Device_context.hpp"
@@ -142,7 +143,7 @@ int command_restore(const Invocation& inv, Device_context& devices, Output& out)
 {
     Detector_image image;
     std::string error;
-    if (!read_image_file(inv.file, image, error))
+    if (!read_image_file(sys::path_from_text(inv.file), image, error))
         throw Usage_error("restore: " + error);
     const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);

@@ -1,4 +1,5 @@
 #include "cli/Arguments.hpp"
+#include "platform/System_calls.hpp"
 #include "cli/Cfg_input.hpp"
 #include "cli/Commands.hpp"
 #include "cli/Device_context.hpp"
@@ -84,7 +85,7 @@ void open_log(Production_log& log, const Production_options& o)
         return;
     std::uint32_t crc = 0;
     const bool read = file_crc32(o.write_config, crc);
-    log.set_config_file(std::filesystem::path(o.write_config).filename().string(),
+    log.set_config_file(sys::path_text(sys::path_from_text(o.write_config).filename()),
                         read ? std::optional<std::uint32_t>(crc) : std::nullopt);
 }
 

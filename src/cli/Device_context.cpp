@@ -1,7 +1,7 @@
 #include "cli/Device_context.hpp"
 
 #include "cli/Arguments.hpp"
-#include "hid/Hidapi_platform.hpp"
+#include "hid/System_hid_platform.hpp"
 #include "platform/Data_folder.hpp"
 #include "sim/Scene.hpp"
 #include "sim/Sim_platform.hpp"
@@ -48,7 +48,7 @@ Device_context::~Device_context() = default;
 
 std::unique_ptr<HID_platform> make_real_platform(Console& console)
 {
-    return std::make_unique<Hidapi_platform>(console);
+    return make_system_hid_platform(console);
 }
 
 } // namespace kw::cli

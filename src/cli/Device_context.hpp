@@ -43,7 +43,7 @@ private:
     std::unique_ptr<Image_store> images_;
 };
 
-// The HID platform for the real devices (hidapi, loaded at run time).
+// The HID platform for the real devices (hidapi on Linux, hid.dll on Windows, loaded at run time).
 std::unique_ptr<HID_platform> make_real_platform(Console& console);
 
 } // namespace kw::cli

@@ -1,20 +1,18 @@
 #include "cli/Interrupt.hpp"
 
-#include <csignal>
-#include <unistd.h>
+#include "cli/Interrupt_signals.hpp"
 
 namespace kw::cli {
 
 namespace {
 
 std::atomic<bool> interrupt_flag{false};
-struct sigaction saved_int {};
-struct sigaction saved_term {};
 
-void on_signal(int signal)
+// A second interrupt while the first is still being honoured ends the process at once.
+void on_interrupt(int code)
 {
     if (interrupt_flag.load())
-        ::_exit(128 + signal);
+        end_process_now(code);
     interrupt_flag.store(true);
 }
 
@@ -23,18 +21,12 @@ void on_signal(int signal)
 Interrupt_guard::Interrupt_guard()
 {
     interrupt_flag.store(false);
-    struct sigaction action {};
-    action.sa_handler = &on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &saved_int);
-    sigaction(SIGTERM, &action, &saved_term);
+    install_interrupt_handler(&on_interrupt);
 }
 
 Interrupt_guard::~Interrupt_guard()
 {
-    sigaction(SIGINT, &saved_int, nullptr);
-    sigaction(SIGTERM, &saved_term, nullptr);
+    restore_interrupt_handler();
 }
 
 void Interrupt_guard::request_stop()

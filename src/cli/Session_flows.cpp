@@ -1,4 +1,5 @@
 #include "cli/Session_flows.hpp"
+#include "platform/System_calls.hpp"
 
 #include "cli/Config_view.hpp"
 #include "cli/Device_context.hpp"
@@ -59,7 +60,7 @@ bool save_settings(Editor_model& editor, const Invocation& inv, std::string& err
         if (inv.global.cmpl > 0)
             editor.set_value("CSpinEdit_CL", inv.global.cmpl);
     }
-    return save_cfg_file(editor, inv.file, error);
+    return save_cfg_file(editor, sys::path_from_text(inv.file), error);
 }
 
 } // namespace

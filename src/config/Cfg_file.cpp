@@ -2,8 +2,9 @@
 
 #include "config/Cfg_file_format.hpp"
 
+#include "platform/System_calls.hpp"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <istream>
 #include <sys/stat.h>
@@ -86,12 +87,13 @@ Cfg_read_result judge(const struct stat& status)
 // replaced or grows meanwhile.
 Cfg_read_result read_cfg_file_text(const std::filesystem::path& path, std::string& text)
 {
+    const std::string name = sys::path_text(path);
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    if (sys::status_of(name.c_str(), status) != 0)
         return failed(Cfg_file_problem::cannot_open, errno);
     if (const Cfg_read_result verdict = judge(status); verdict.problem != Cfg_file_problem::none)
         return verdict;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = sys::open_for_reading(name.c_str());
     if (fd < 0)
         return failed(Cfg_file_problem::cannot_open, errno);
     Cfg_read_result result;
@@ -101,7 +103,7 @@ Cfg_read_result read_cfg_file_text(const std::filesystem::path& path, std::strin
         result = judge(status);
     char buffer[4096];
     while (result.problem == Cfg_file_problem::none) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const auto n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

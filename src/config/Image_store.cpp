@@ -1,6 +1,7 @@
 #include "config/Image_store.hpp"
 
 #include "platform/Atomic_file.hpp"
+#include "platform/System_calls.hpp"
 
 #include <cstdio>
 #include <ctime>
@@ -41,7 +42,7 @@ std::string Image_store::utc_text(std::chrono::system_clock::time_point time)
     const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
     const std::time_t seconds = std::time_t(ms / 1000);
     std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    utc = sys::utc_time(seconds);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, int(ms % 1000));

@@ -2,6 +2,7 @@
 
 #include "hid/Dynamic_HID_DLL_load.hpp"
 #include "hid/Hardware_id.hpp"
+#include "platform/Wide_text.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -143,36 +144,11 @@ private:
     std::shared_ptr<Hidapi_libraries> libs_;
 };
 
-void append_utf8(std::string& out, std::uint32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 std::string wide_to_utf8(const wchar_t* text)
 {
-    std::string out;
-    if (text)
-        for (; *text; ++text)
-            append_utf8(out, std::uint32_t(*text));
-    return out;
+    return text ? utf8_from_wide(text) : std::string();
 }
 
 Hidapi_platform::Hidapi_platform(Console& console, std::string library)

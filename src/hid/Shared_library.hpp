@@ -3,7 +3,7 @@
 
 namespace kw {
 
-// A shared library opened with dlopen. Functions are looked up by name at every call,
+// A shared library opened at run time (dlopen, LoadLibrary). Functions are looked up by name at every call,
 // so a missing library or a missing function only makes that call unavailable.
 class Shared_library {
 public:

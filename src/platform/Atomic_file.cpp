@@ -1,9 +1,9 @@
 #include "platform/Atomic_file.hpp"
 
+#include "platform/System_calls.hpp"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +13,7 @@ namespace kw {
 
 int File_system_calls::open_new(const char* path, unsigned mode)
 {
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    return sys::open_new(path, mode);
 }
 
 long File_system_calls::write(int fd, const void* data, std::size_t size)
@@ -23,7 +23,7 @@ long File_system_calls::write(int fd, const void* data, std::size_t size)
 
 int File_system_calls::fsync(int fd)
 {
-    return ::fsync(fd);
+    return sys::sync(fd);
 }
 
 int File_system_calls::close(int fd)
@@ -33,17 +33,17 @@ int File_system_calls::close(int fd)
 
 int File_system_calls::rename(const char* from, const char* to)
 {
-    return ::rename(from, to);
+    return sys::replace(from, to);
 }
 
 int File_system_calls::link(const char* from, const char* to)
 {
-    return ::link(from, to);
+    return sys::link(from, to);
 }
 
 int File_system_calls::unlink(const char* path)
 {
-    return ::unlink(path);
+    return sys::unlink(path);
 }
 
 File_system_calls& File_system_calls::system()
@@ -65,8 +65,10 @@ std::string system_reason(int error_number)
 std::filesystem::path temporary_beside(const std::filesystem::path& path, int attempt)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter++) + "-" + std::to_string(attempt);
+    std::filesystem::path name = ".";
+    name += path.filename().native();
+    name += ".tmp-" + std::to_string(sys::process_id()) + "-" + std::to_string(counter++) + "-" +
+            std::to_string(attempt);
     return path.parent_path() / name;
 }
 
@@ -87,17 +89,6 @@ bool write_all(File_system_calls& calls, int fd, std::string_view content)
     return true;
 }
 
-// Flushes the folder's entry of a renamed file; a failure here leaves the new
-// content in place all the same, so it is not reported.
-void sync_folder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    (void)::close(fd);
-}
-
 } // namespace
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view content, std::string& error,
@@ -108,8 +99,9 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
         error = system_reason(EISDIR);
         return false;
     }
+    const std::string target = sys::path_text(path);
     struct stat old {};
-    const bool old_exists = ::stat(path.c_str(), &old) == 0;
+    const bool old_exists = sys::status_of(target.c_str(), old) == 0;
     if (old_exists && S_ISDIR(old.st_mode)) {
         error = system_reason(EISDIR);
         return false;
@@ -119,10 +111,10 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
         return false;
     }
 
-    std::filesystem::path temporary;
+    std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < temporary_name_attempts && fd < 0; ++attempt) {
-        temporary = temporary_beside(path, attempt);
+        temporary = sys::path_text(temporary_beside(path, attempt));
         fd = calls.open_new(temporary.c_str(), new_file_mode);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -132,7 +124,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
         return false;
     }
     if (old_exists)
-        (void)::fchmod(fd, old.st_mode & 07777);
+        sys::copy_permissions(fd, old);
 
     bool ok = write_all(calls, fd, content) && calls.fsync(fd) == 0;
     int saved_errno = ok ? 0 : errno;
@@ -141,8 +133,8 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
         saved_errno = errno;
     }
     if (ok) {
-        const int moved = existing == Existing_file::replace ? calls.rename(temporary.c_str(), path.c_str())
-                                                             : calls.link(temporary.c_str(), path.c_str());
+        const int moved = existing == Existing_file::replace ? calls.rename(temporary.c_str(), target.c_str())
+                                                             : calls.link(temporary.c_str(), target.c_str());
         ok = moved == 0;
         saved_errno = ok ? 0 : errno;
         if (ok && existing == Existing_file::keep)
@@ -153,7 +145,8 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view c
         error = system_reason(saved_errno);
         return false;
     }
-    sync_folder(path.parent_path());
+    // A failure here leaves the new content in place all the same: not reported.
+    sys::sync_folder(path.parent_path());
     return true;
 }
 

@@ -1,8 +1,7 @@
 #include "platform/Clock.hpp"
 
 #include "platform/Stop_request.hpp"
-
-#include <sys/prctl.h>
+#include "platform/Timer_precision.hpp"
 
 #include <chrono>
 #include <thread>
@@ -11,9 +10,7 @@ namespace kw {
 
 void Real_clock::sleep_ms(std::uint32_t ms)
 {
-    // The default timer slack (50 us, per thread) would lengthen every 1 ms poll pause
-    // of the HID links by up to 5 %.
-    thread_local const bool precise = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    thread_local const bool precise = ask_for_precise_sleeps();
     (void)precise;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -23,11 +23,6 @@ std::filesystem::path user_data_folder(const char* xdg_data_home, const char* ho
     return {};
 }
 
-std::filesystem::path user_data_folder()
-{
-    return user_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-}
-
 std::filesystem::path detector_images_folder()
 {
     const std::filesystem::path base = user_data_folder();

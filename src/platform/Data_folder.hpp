@@ -7,7 +7,9 @@ namespace kw {
 // $HOME/.local/share/kestrelwizard when that is not set (or not absolute). Empty
 // when neither is known.
 std::filesystem::path user_data_folder(const char* xdg_data_home, const char* home);
-std::filesystem::path user_data_folder(); // from this process's environment
+// From this process's environment. On Windows: %XDG_DATA_HOME%\kestrelwizard when set
+// (the tests set it), else %LOCALAPPDATA%\kestrelwizard.
+std::filesystem::path user_data_folder();
 
 // Where the copies of detector memory kept before each write go.
 std::filesystem::path detector_images_folder(); // user_data_folder() / "images"

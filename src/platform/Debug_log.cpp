@@ -1,5 +1,7 @@
 #include "platform/Debug_log.hpp"
 
+#include "platform/System_calls.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -27,7 +29,7 @@ void Debug_log::discard()
 
 bool Debug_log::open_file(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = sys::open_c_file(path, "a");
     if (!f)
         return false;
     std::shared_ptr<std::FILE> file(f, &std::fclose);
@@ -37,7 +39,7 @@ bool Debug_log::open_file(const std::string& path)
         const std::time_t t = system_clock::to_time_t(now);
         const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
         std::tm tm{};
-        localtime_r(&t, &tm);
+        tm = sys::local_time(t);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
         std::fprintf(file.get(), "%s.%03d %s\n", stamp, int(ms), line.c_str());

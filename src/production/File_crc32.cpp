@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "config/Crc32.hpp"
+#include "platform/System_calls.hpp"
 
 namespace kw {
 
 bool file_crc32(const std::string& path, std::uint32_t& crc)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(sys::path_from_text(path), std::ios::binary);
     if (!in)
         return false;
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),

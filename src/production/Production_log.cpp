@@ -1,8 +1,9 @@
 #include "production/Production_log.hpp"
 
+#include "platform/System_calls.hpp"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,11 +43,10 @@ bool Production_log::open(const std::string& path, std::string& message)
         message = "cannot append to production log '" + path + "': its header is of another layout";
         return false;
     }
-    constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC;
     // Read access only serves to look at the last byte; a write-only target still works.
-    int fd = ::open(path.c_str(), O_RDWR | flags, 0644);
+    int fd = sys::open_appending(path.c_str(), true);
     if (fd < 0 && (errno == EACCES || errno == EPERM))
-        fd = ::open(path.c_str(), O_WRONLY | flags, 0644);
+        fd = sys::open_appending(path.c_str(), false);
     if (fd < 0) {
         message = system_error("cannot open", path);
         return false;
@@ -105,7 +105,7 @@ bool Production_log::ends_with_newline() const
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
         return true;
     char last = '\n';
-    if (::pread(fd_, &last, 1, st.st_size - 1) != 1)
+    if (sys::read_at(fd_, &last, 1, st.st_size - 1) != 1)
         return true; // write-only: nothing to look at
     return last == '\n';
 }
@@ -115,7 +115,7 @@ bool Production_log::write_line(const std::string& line, std::string& message)
     const char* data = line.data();
     std::size_t left = line.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd_, data, left);
+        const auto n = ::write(fd_, data, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -126,7 +126,7 @@ bool Production_log::write_line(const std::string& line, std::string& message)
         left -= std::size_t(n);
     }
     // Pipes and terminals cannot be synced; that is no failure.
-    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    if (sys::sync_data(fd_) != 0 && errno != EINVAL && errno != EROFS) {
         message = system_error("cannot sync", path_);
         return false;
     }

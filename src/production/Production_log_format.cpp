@@ -1,6 +1,7 @@
 #include "production/Production_log.hpp"
 
 #include "platform/Convert.hpp"
+#include "platform/System_calls.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -14,11 +15,10 @@ namespace {
 std::string local_time_text(Production_log::Time_point time)
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = sys::local_time(t);
     char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &tm);
-    return text;
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return text + sys::utc_offset_text(t);
 }
 
 double tenths(double value)

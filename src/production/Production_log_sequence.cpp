@@ -1,5 +1,6 @@
 // Where an existing production log left off: its header and its last sequence number.
 #include "production/Production_log.hpp"
+#include "platform/System_calls.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -71,7 +72,7 @@ std::int64_t sequence_of(const std::string& line, Production_log::Format format,
 
 bool Production_log::has_current_header(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(sys::path_from_text(path), std::ios::binary);
     std::string first;
     if (!in || !std::getline(in, first))
         return true; // new or empty: it gets the header
@@ -82,7 +83,7 @@ bool Production_log::has_current_header(const std::string& path)
 
 std::int64_t Production_log::last_sequence(const std::string& path, Format format)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(sys::path_from_text(path), std::ios::binary);
     if (!in)
         return 0;
     const std::vector<std::string> header = csv_fields(csv_header);

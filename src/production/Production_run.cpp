@@ -1,8 +1,9 @@
 #include "production/Production_run.hpp"
 
+#include "platform/System_calls.hpp"
+
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 namespace kw {
 
@@ -13,18 +14,15 @@ std::string program_version()
 
 std::string host_name()
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "unknown";
-    return name;
+    const std::string name = sys::host_name();
+    return name.empty() ? "unknown" : name;
 }
 
 std::string run_id_at(std::chrono::system_clock::time_point start)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count();
     const std::time_t seconds = std::time_t(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
+    const std::tm tm = sys::utc_time(seconds);
     char text[32];
     const std::size_t n = std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &tm);
     std::snprintf(text + n, sizeof text - n, ".%03dZ", int(ms % 1000));

@@ -1,4 +1,5 @@
 #include "sim/Scene.hpp"
+#include "platform/System_calls.hpp"
 
 #include "sim/Scene_parse.hpp"
 
@@ -103,7 +104,7 @@ bool parse_scene(std::string_view json_text, Scene& scene, std::string& error)
 
 bool load_scene_file(const std::string& path, Scene& scene, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(sys::path_from_text(path), std::ios::binary);
     if (!in) {
         error = "cannot read scene file " + path;
         return false;

@@ -53,6 +53,15 @@ TEST_F(Cli_cfg, lines_are_applied_in_file_order_with_the_editor_rules)
     }
 }
 
+// A name outside every ANSI code page reaches the file whole (wmain and UTF-8 paths on Windows).
+TEST_F(Cli_cfg, a_file_name_in_any_script_is_found)
+{
+    const std::string path = folder.write("czujka żółta ▲.cfg", "SPE#CSpinEdit_hc$V=4\r\n");
+    const Kestrel_run run = run_kestrel({"--simulate", "--virtual-time", "--json", "cfg", "decode", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json()["config"]["HC"], 4);
+}
+
 TEST_F(Cli_cfg, settings_show_the_controls_by_component_name)
 {
     const Json doc = decode("CKB#CheckBox_const_add_10m$C=true\nCMB#ComboBox_PWM$I=3\n");

@@ -1,5 +1,6 @@
 // monitor and production: the control cycle, detector after detector.
 #include "Kestrel_process.hpp"
+#include "system/Test_system.hpp"
 #include "Scenes.hpp"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,8 @@ TEST_F(Cli_cycle, production_on_virtual_time_gives_up_when_the_line_has_no_more_
 
 TEST_F(Cli_cycle, interrupt_ends_after_the_current_cycle_with_exit_0)
 {
+    if (!posix_system)
+        GTEST_SKIP() << "no signal can be sent to another process here";
     struct Case {
         std::vector<std::string> args;
     } cases[] = {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace kw::test {
 namespace {
 
@@ -250,7 +252,8 @@ TEST_F(Cli_dongle, writes_that_do_not_stick_fail_also_when_crc_is_ignored)
             const std::string error = doc["error"].get<std::string>();
             EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
             const std::string image = doc["image"].get<std::string>();
-            EXPECT_EQ(image.rfind(kestrel_images_folder() + "/krv58-", 0), 0u) << image;
+            const std::string images = (std::filesystem::path(kestrel_images_folder()) / "krv58-").string();
+            EXPECT_EQ(image.rfind(images, 0), 0u) << image;
             EXPECT_NE(error.find("Zawartość pamięci czujki sprzed zapisu zachowano w pliku: " + image),
                       std::string::npos)
                 << error;

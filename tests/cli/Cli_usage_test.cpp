@@ -1,6 +1,7 @@
 // Wrong usage and unreadable input: exit status 2, one line on standard error that
 // names what is wrong, nothing on standard output, and no exchange with a device.
 #include "Kestrel_process.hpp"
+#include "system/Test_system.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::vector<std::string> expand(std::vector<std::string> args, const Temp_folder
             for (int i = 0; i < 50000; ++i)
                 content += "SPE#CSpinEdit_hc$V=42\r\n";
         if (name == "pipe.cfg" && !std::filesystem::exists(folder.path(name)))
-            ::mkfifo(folder.path(name).c_str(), 0600); // a write end never comes
+            make_fifo(folder.path(name)); // a write end never comes
         if (!content.empty())
             folder.write(name, content);
         a = a.substr(0, at) + folder.path(name);
@@ -55,6 +56,9 @@ std::vector<std::string> expand(std::vector<std::string> args, const Temp_folder
 TEST_P(Usage_error_test, exits_2_with_one_line_and_touches_no_device)
 {
     const Usage_case& c = GetParam();
+    const std::string title = c.title;
+    if (!posix_system && (title.find("endless_device") != std::string::npos || title.find("fifo") != std::string::npos))
+        GTEST_SKIP() << "no devices or FIFOs among the files here";
     std::vector<std::string> args;
     const std::string log = folder_->path(std::string(c.title) + ".log");
     if (!c.raw)

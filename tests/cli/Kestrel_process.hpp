@@ -1,8 +1,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -41,14 +41,14 @@ public:
 
     // Blocks until a whole line has arrived on standard output; false at its end.
     bool read_line(std::string& line);
+    // POSIX only: Windows has no signals to send to another process.
     void signal(int number);
     // Reads the rest of both streams and waits for the exit.
     Kestrel_run finish();
 
 private:
-    pid_t pid_ = -1;
-    int out_fd_ = -1;
-    int err_fd_ = -1;
+    struct Running; // the system's process and its two pipes
+    std::unique_ptr<Running> running_;
     std::string out_buffer_;
     std::string out_all_;
 };

@@ -1,6 +1,7 @@
 #include "config/Cfg_file.hpp"
 #include "config/Cfg_file_format.hpp"
 #include "config/Editor_codec.hpp"
+#include "system/Test_system.hpp"
 
 #include <gtest/gtest.h>
 
@@ -536,7 +537,7 @@ TEST_F(CfgFileOnDisk, RefusesWhatCannotBeASettingsFileAtOnce)
         {"fifo without a writer",
          [&] {
              const auto path = dir_ / "pipe.cfg";
-             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             EXPECT_TRUE(test::make_fifo(path));
              return path;
          },
          Cfg_file_problem::not_a_file},
@@ -553,6 +554,10 @@ TEST_F(CfgFileOnDisk, RefusesWhatCannotBeASettingsFileAtOnce)
          Cfg_file_problem::too_large},
     };
     for (const Case& c : cases) {
+        const std::string title = c.title;
+        if (!test::posix_system && (title == "endless device" || title == "fifo without a writer" ||
+                                   title == "link to a device"))
+            continue;
         Editor_model m;
         m.set_value("CSpinEdit_hc", 9);
         const auto result = load_cfg_file(m, c.make());

@@ -6,7 +6,7 @@
 
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+#include "system/Test_system.hpp"
 
 namespace kw {
 namespace {
@@ -38,9 +38,7 @@ Detector_image sample()
 struct Folder : ::testing::Test {
     void SetUp() override
     {
-        char pattern[] = "/tmp/kw-images-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test::make_temp_folder("kw-images-");
     }
     void TearDown() override
     {
@@ -164,10 +162,10 @@ TEST_F(Folder, TheStoreNamesCopiesByProductionIdentifierAndTimeAndNeverOverwrite
         EXPECT_EQ(image.taken, "2024-05-01T12:00:00.123Z");
         paths.push_back(where);
     }
-    const std::string folder = (dir / "kestrelwizard" / "images").string();
-    EXPECT_EQ(paths, (std::vector<std::string>{folder + "/krv58-beef-0042-20240501T120000.123Z.json",
-                                               folder + "/krv58-beef-0042-20240501T120000.123Z-2.json",
-                                               folder + "/krv58-beef-0042-20240501T120000.123Z-3.json"}));
+    const fs::path folder = dir / "kestrelwizard" / "images";
+    EXPECT_EQ(paths, (std::vector<std::string>{(folder / "krv58-beef-0042-20240501T120000.123Z.json").string(),
+                                               (folder / "krv58-beef-0042-20240501T120000.123Z-2.json").string(),
+                                               (folder / "krv58-beef-0042-20240501T120000.123Z-3.json").string()}));
     Detector_image back;
     std::string error;
     ASSERT_TRUE(read_image_file(paths[0], back, error)) << error;

@@ -1,5 +1,6 @@
 #include "platform/Atomic_file.hpp"
 #include "platform/Data_folder.hpp"
+#include "system/Test_system.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kw {
 namespace {
@@ -64,9 +63,7 @@ class AtomicFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kw-atomic-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = test::make_temp_folder("kw-atomic-");
     }
     void TearDown() override
     {
@@ -130,13 +127,14 @@ TEST_F(AtomicFile, ASaveReplacesTheWholeFileAndKeepsItsPermissions)
 {
     const fs::path path = dir_ / "detektor.cfg";
     write_plain(path, std::string(10000, 'z'));
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const bool modes = test::set_file_mode(path, 0640);
+    ASSERT_EQ(modes, test::posix_system);
     std::string error;
     ASSERT_TRUE(write_file_atomically(path, "short\r\n", error)) << error;
     EXPECT_EQ(read(path), "short\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (modes) {
+        EXPECT_EQ(test::file_mode(path), 0640u);
+    }
     EXPECT_EQ(names(), std::vector<std::string>{"detektor.cfg"});
 
     ASSERT_TRUE(write_file_atomically(dir_ / "new.cfg", "", error)) << error;

@@ -13,6 +13,7 @@
 
 #include "production/File_crc32.hpp"
 #include "production/Production_log.hpp"
+#include "system/Test_system.hpp"
 
 namespace kw {
 namespace {
@@ -71,12 +72,12 @@ protected:
         fs::create_directories(dir_);
         const char* tz = std::getenv("TZ");
         saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-        ::setenv("TZ", "UTC", 1);
+        test::set_env("TZ", "UTC");
         ::tzset();
     }
     void TearDown() override
     {
-        saved_tz_ ? ::setenv("TZ", saved_tz_->c_str(), 1) : ::unsetenv("TZ");
+        saved_tz_ ? test::set_env("TZ", *saved_tz_) : test::unset_env("TZ");
         ::tzset();
         fs::remove_all(dir_);
     }

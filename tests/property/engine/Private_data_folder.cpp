@@ -2,17 +2,18 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+#include "system/Test_system.hpp"
 
 namespace kw::property {
 
 Private_data_folder::Private_data_folder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kw-write-safety-XXXXXX").string();
-    if (::mkdtemp(pattern.data()))
-        folder_ = pattern;
-    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-    ::setenv("HOME", folder_.c_str(), 1);
+    try {
+        folder_ = test::make_temp_folder("kw-write-safety-");
+    } catch (const std::exception&) {
+    }
+    test::set_env("XDG_DATA_HOME", folder_.string());
+    test::set_env("HOME", folder_.string());
 }
 
 Private_data_folder::~Private_data_folder()
