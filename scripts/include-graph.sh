@@ -11,7 +11,7 @@ layers="platform
 hid
 memory sim
 config sim/direct
-production
+production history
 cli widgets
 panel loopmodule production_ui
 app"
