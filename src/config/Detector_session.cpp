@@ -90,14 +90,19 @@ bool Detector_session::fail_write(std::string text)
     return fail(text);
 }
 
-bool Detector_session::write_config(const KRV58_flash_config& values)
+KRV58_flash_config Detector_session::as_written(const KRV58_flash_config& values)
 {
     KRV58_flash_config v = values;
     if (v.SP == 0)
         v.SP = krv58::SP_default;
     v.WID = 0;
     v.STATUS = 0;
-    procedures_.set_config(v);
+    return v;
+}
+
+bool Detector_session::write_config(const KRV58_flash_config& values)
+{
+    procedures_.set_config(as_written(values));
     return write_held_config();
 }
 

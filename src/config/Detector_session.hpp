@@ -80,6 +80,8 @@ public:
     // STATUS 0) and writes it. True only when the read-back matched, also under
     // ignore_crc. A failed write's error() names the file of the copy kept before it.
     bool write_config(const KRV58_flash_config& values);
+    // The values as write_config stores them: SP never 0, WID and STATUS 0.
+    static KRV58_flash_config as_written(const KRV58_flash_config& values);
     // Writes the configuration held as it stands (as read, or changed through
     // procedures()), verified like write_config.
     bool write_held_config();
