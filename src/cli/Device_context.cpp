@@ -46,6 +46,19 @@ Device_context::Device_context(const Global_options& options, Context& context)
 
 Device_context::~Device_context() = default;
 
+History& Device_context::history()
+{
+    if (!history_) {
+        const std::filesystem::path path =
+            options_.history_path.empty() ? default_history_path() : std::filesystem::path(options_.history_path);
+        history_ = std::make_unique<History>(path, station_name(), [this](const std::string& reason) {
+            if (history_warning_)
+                history_warning_(reason);
+        });
+    }
+    return *history_;
+}
+
 std::unique_ptr<HID_platform> make_real_platform(Console& console)
 {
     return std::make_unique<Hidapi_platform>(console);

@@ -70,6 +70,11 @@ void add_control_changes(const Editor_model& before, const Editor_model& after, 
 
 } // namespace
 
+std::string change_line(const Config_change& change)
+{
+    return change.caption + ": " + change.detector + change_text::arrow + change.written;
+}
+
 std::vector<Config_change> config_changes(const KRV58_flash_config& detector, const KRV58_flash_config& to_write)
 {
     Editor_model before, after;

@@ -25,4 +25,13 @@ inline constexpr const char* change_yes = "tak";
 inline constexpr const char* change_no = "nie";
 inline constexpr const char* change_none = "(brak)"; // a combo box without a selection
 
+namespace change_text {
+inline constexpr const char* heading = "Zapis zmieni ustawienia czujki (ustawienie: wartość w czujce → wartość do zapisu):";
+inline constexpr const char* nothing = "Zapis niczego nie zmieni: czujka ma już te ustawienia. Nic nie wysłano.";
+inline constexpr const char* arrow = " → ";
+} // namespace change_text
+
+// "caption: detector → written"
+std::string change_line(const Config_change& change);
+
 } // namespace kw

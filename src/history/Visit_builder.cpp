@@ -77,6 +77,12 @@ Visit write_visit(Detector_session& session, const Visit_road& road, const char*
     if (!ok)
         return visit;
     Detector_image after = session.procedures().image_as_read();
+    if (!visit.WID && has_segments(after)) {
+        // A write that read only what it needed before: who the detector is comes from the read-back.
+        const std::string as_read = visit.image;
+        put_image(visit, after);
+        visit.image = as_read;
+    }
     const std::string kind_text = kind;
     if (kind_text == visit_kind::write || kind_text == visit_kind::write_address) {
         // A verified configuration write leaves SEG_C as built from the values written.

@@ -7,9 +7,9 @@ namespace kw {
 namespace {
 
 template <typename T>
-nlohmann::json optional_json(const std::optional<T>& value)
+nlohmann::ordered_json optional_json(const std::optional<T>& value)
 {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
 template <typename T>
@@ -24,9 +24,9 @@ const char* const csv_header =
 
 } // namespace
 
-nlohmann::json visit_json(const Visit& v)
+nlohmann::ordered_json visit_json(const Visit& v)
 {
-    nlohmann::json j;
+    nlohmann::ordered_json j;
     j["id"] = v.id;
     j["time"] = v.time;
     j["station"] = v.station;
@@ -35,8 +35,8 @@ nlohmann::json visit_json(const Visit& v)
     j["kind"] = v.kind;
     j["ok"] = v.ok;
     j["error"] = v.error;
-    j["detector"] = v.detector().empty() ? nlohmann::json(nullptr) : nlohmann::json(v.detector());
-    j["code"] = v.code().empty() ? nlohmann::json(nullptr) : nlohmann::json(v.code());
+    j["detector"] = v.detector().empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(v.detector());
+    j["code"] = v.code().empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(v.code());
     j["WID"] = optional_json(v.WID);
     j["STATUS"] = optional_json(v.STATUS);
     j["D"] = optional_json(v.D);

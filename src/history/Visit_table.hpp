@@ -11,7 +11,7 @@ namespace kw {
 //   {"id", "time", "station", "road", "loop_address", "kind", "ok", "error", "detector",
 //    "code", "WID", "STATUS", "D", "T", "U0", "UR", "URC", "dust", "CRC_D", "CRC_C",
 //    "CRC_B", "dirt_percent", "T1", "T2", "survey"}; unknown values are null.
-nlohmann::json visit_json(const Visit& visit);
+nlohmann::ordered_json visit_json(const Visit& visit);
 
 // The same columns as CSV: a header line, then one line per visit (RFC 4180 quoting).
 std::string visits_csv(const std::vector<Visit>& visits);
