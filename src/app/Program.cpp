@@ -3,6 +3,7 @@
 #include "widgets/Exception_guard.hpp"
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
+#include "history/History.hpp"
 #include "app/Loop_module_window_setup.hpp"
 #include "loopmodule/TForm_tov.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
@@ -28,8 +29,22 @@ Program::Program(const Launch_options& options, Dialogs* dialogs)
     Exception_guard::set_reporter([report = exception_report_.get()](const QString& message, const QString& where) {
         report->report(message, where);
     });
+    make_history(options);
     if (make_platform(options))
         make_windows(options);
+}
+
+// A history that cannot be kept is told once; the work on the detectors goes on.
+void Program::make_history(const Launch_options& options)
+{
+    const std::filesystem::path path = options.history_path.isEmpty()
+                                           ? default_history_path()
+                                           : std::filesystem::path(options.history_path.toStdString());
+    history_ = std::make_unique<History>(path, station_name(), [this](const std::string& reason) {
+        dialogs_->message(QString::fromUtf8("Nie można zapisać historii czujek (%1). Praca z czujką trwa dalej, "
+                                            "bez zapisu w historii.")
+                              .arg(QString::fromStdString(reason)));
+    });
 }
 
 Program::~Program()
@@ -79,6 +94,8 @@ void Program::make_windows(const Launch_options&)
         },
         QCoreApplication::arguments().mid(1),
         QString(),
+        {},
+        history_.get(),
     };
     form_main_ = std::make_unique<TForm_main>(std::move(services));
     qt_dialogs_.set_parent(form_main_.get());

@@ -12,6 +12,7 @@ namespace kw {
 
 class Clock;
 class Exception_report;
+class History;
 class HID_platform;
 class TForm_u0;
 class TForm_tov;
@@ -38,9 +39,11 @@ public:
     Context& context() { return context_; }
     HID_platform& platform() { return *platform_; }
     Dialogs& dialogs() { return *dialogs_; }
+    History& history() { return *history_; }
 
 private:
     bool make_platform(const Launch_options& options);
+    void make_history(const Launch_options& options);
     void make_windows(const Launch_options& options);
 
     QString error_;
@@ -51,6 +54,7 @@ private:
     Qt_dialogs qt_dialogs_;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<Exception_report> exception_report_;
+    std::unique_ptr<History> history_;
 
     // Created in this order and destroyed in reverse. The panel connection window
     // (Form_wel), the production window (Form_u0) and the loop-module window (Form_tov)

@@ -3,6 +3,7 @@
 #include "config/Editor_file_state.hpp"
 #include "config/Editor_model.hpp"
 #include "config/Image_store.hpp"
+#include "config/KRV58_flash_config.hpp"
 #include "production/Process_control.hpp"
 #include "production_ui/Production_window_services.hpp"
 #include "widgets/Process_runner.hpp"
@@ -35,6 +36,11 @@ class Lamp;
 class Page_button;
 class Panel_access_provider;
 class Production_window_client;
+class History_recorder;
+struct Visit;
+struct Visit_road;
+struct Temperature_reading;
+struct Dirt_reading;
 
 // What the main window works with, handed in by the program (or a test).
 struct Main_window_services {
@@ -49,6 +55,8 @@ struct Main_window_services {
     QString lock_directory;
     // Where every write first keeps the detector's memory; empty for the user's data folder.
     std::filesystem::path images_folder = {};
+    // Where every read and write attempt is recorded; null records nothing. Not owned.
+    History_recorder* history = nullptr;
 };
 
 // The main window: status lamps, the read and write commands, the three editing
@@ -149,9 +157,15 @@ private:
     // commands (Main_window_commands.cpp)
     void read_detector(Detector_session& session);
     void write_detector(Detector_session& session, Editor_page page);
-    bool write_page(Detector_session& session, Editor_page page); // merges the page into what was read
-    void show_temperatures(Detector_session& session);
-    void show_dirt(Detector_session& session);
+    // The page merged into what was read, as the write would store it.
+    KRV58_flash_config page_values(Detector_session& session, Editor_page page);
+    bool write_values(Detector_session& session, Editor_page page, const KRV58_flash_config& values);
+    // Shows what the write changes and asks; says so when nothing changes (false).
+    bool confirm_changes(const KRV58_flash_config& detector, const KRV58_flash_config& to_write);
+    Visit_road visit_road() const;
+    void record(Visit& visit);
+    Temperature_reading show_temperatures(Detector_session& session);
+    Dirt_reading show_dirt(Detector_session& session);
     bool detector_answers(Detector_session& session, const char* label);
     void run_command(int maximum, bool let_events,
                      const std::function<void(Detector_session&, bool dongle_road)>& exchange);

@@ -6,7 +6,7 @@
 #include "platform/Clock.hpp"
 #include "sim/Scene.hpp"
 
-#include "Recording_history.hpp"
+#include "support/Recording_history.hpp"
 #include "support/Recording_context.hpp"
 #include <gtest/gtest.h>
 
