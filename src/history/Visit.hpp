@@ -13,7 +13,7 @@ struct Visit {
     std::string station;               // host name of the machine
     std::string road;                  // "dongle" or "panel"
     std::optional<int> loop_address;   // panel road: the loop address
-    std::string kind;                  // "read", "survey", "write", "write_address", "write_UR", "restore"
+    std::string kind;                  // "read", "survey", "short_read", "write", "write_address", "write_UR", "restore"
     bool ok = false;
     std::string error;                 // what the user was told when it failed
     std::optional<std::int32_t> info;  // identity from get-info: the program code
@@ -43,6 +43,7 @@ inline constexpr const char* write = "write";
 inline constexpr const char* write_address = "write_address";
 inline constexpr const char* write_UR = "write_UR";
 inline constexpr const char* restore = "restore";
+inline constexpr const char* short_read = "short_read"; // the dirt level of one detector, as a survey reads it
 } // namespace visit_kind
 
 // A pass over a panel's loop: which visits belong to it, and how it ended.
