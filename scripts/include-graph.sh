@@ -12,6 +12,7 @@ hid
 memory sim
 config sim/direct
 production history
+report
 cli widgets
 panel loopmodule production_ui
 app"

@@ -41,6 +41,7 @@ int dispatch(const Invocation& inv, Device_context& devices, Output& out)
     case Command::production: return command_production(inv, devices, out);
     case Command::restore: return command_restore(inv, devices, out);
     case Command::history: return command_history(inv, devices, out);
+    case Command::report_survey: return command_report(inv, devices, out);
     }
     return exit_usage;
 }

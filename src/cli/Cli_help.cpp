@@ -43,6 +43,11 @@ sent to a detector then).
                    "loop_address", "kind", "ok", "error", "detector", "code", "WID", "STATUS", "D", "T",
                    "U0", "UR", "URC", "dust", "CRC_D", "CRC_C", "CRC_B", "dirt_percent", "T1", "T2",
                    "survey"}]}   (oldest first; unknown values null; --csv: the same columns)
+  report survey   {"ok": true, "survey": {"id", "started", "finished", "station", "full", "stopped",
+                   "detectors"}, "rows": [{"address", "detector", "code", "dirt_percent", "T1", "T2",
+                   "ok", "result", "dirt_change"}], "pdf": FILE (with --pdf)}
+                  (dirt_change: since that detector's previous visit with a dirt reading; --csv
+                   gives the rows; without --id the latest survey)
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
   production      {"ok": true, "finished": n, "interrupted": b, "detectors": [one record each, with
@@ -93,6 +98,7 @@ Examples:
   kestrel --simulate --virtual-time panel --password 1234 survey
   kestrel --simulate --virtual-time write detector.cfg --dry-run
   kestrel history --detector 1234-5a2c-0c1e --csv
+  kestrel report survey --pdf survey.pdf --site "Biurowiec A"
   kestrel --simulate loop write-in-system 1,5,10-19
   kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 1
   kestrel restore ~/.local/share/kestrelwizard/images/krv58-beef-0042-20240501T120000.123Z.json

@@ -39,6 +39,7 @@ enum class Command {
     restore,
     history,
     panel_survey,
+    report_survey,
 };
 
 // The production steps as the production window offers them; the radio groups
@@ -80,7 +81,10 @@ struct Invocation {
     bool dry_run = false;        // write, panel write: list the changes, write nothing
     bool full = false;           // panel survey: whole configurations
     std::string detector;        // history --detector
-    bool csv = false;            // history
+    bool csv = false;            // history, report
+    std::optional<long> report_id; // report: the survey's id; none for the latest
+    std::string pdf;             // report --pdf FILE
+    std::string site;            // report --site TEXT
 };
 
 } // namespace kw::cli

@@ -1,6 +1,7 @@
 #include "cli/Cli_parser.hpp"
 
 #include "cli/Arguments.hpp"
+#include "cli/Cfg_input.hpp"
 #include "cli/Cli_help.hpp"
 
 #include <CLI/CLI.hpp>
@@ -38,6 +39,7 @@ struct Raw_arguments {
     std::string write_address;
     std::string write_ur;
     std::string count;
+    std::string report_id;
 };
 
 constexpr const char* scene_option = "--simulate-scene";
@@ -82,6 +84,8 @@ struct Subcommands {
     CLI::App* restore;
     CLI::App* history;
     CLI::App* panel_survey;
+    CLI::App* report;
+    CLI::App* report_survey;
 };
 
 void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
@@ -184,6 +188,12 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     s.history->add_option("--detector", inv.detector, "only this detector (production identifier WID-D-T)")
         ->type_name("ID");
     s.history->add_flag("--csv", inv.csv, "CSV instead of the readable table");
+    s.report = app.add_subcommand("report", "reports from the detector history");
+    s.report_survey = s.report->add_subcommand("survey", "a loop survey: its detectors, dirt and changes");
+    s.report_survey->add_option("--id", raw.report_id, "the survey's id (default: the latest)")->type_name("N");
+    s.report_survey->add_option("--pdf", inv.pdf, "write the report as a PDF file")->type_name("FILE");
+    s.report_survey->add_flag("--csv", inv.csv, "the report's rows as CSV");
+    s.report_survey->add_option("--site", inv.site, "the site named in the report")->type_name("TEXT");
     return s;
 }
 
@@ -221,6 +231,7 @@ Command chosen_command(const Subcommands& s)
         {s.restore, Command::restore},
         {s.history, Command::history},
         {s.panel_survey, Command::panel_survey},
+        {s.report_survey, Command::report_survey},
     };
     for (const auto& [app, command] : table)
         if (app->parsed())
@@ -229,6 +240,7 @@ Command chosen_command(const Subcommands& s)
     const std::pair<CLI::App*, const char*> groups[] = {
         {s.cfg, "cfg: which one? decode FILE.cfg"},
         {s.panel, "panel: which one? scan, survey, read, write FILE.cfg"},
+        {s.report, "report: which one? survey"},
         {s.loop, "loop: which one? read-present, read-in-system, write-in-system LIST, read-options, "
                  "write-options N"},
     };
@@ -236,7 +248,7 @@ Command chosen_command(const Subcommands& s)
         if (app->parsed())
             throw Usage_error(text);
     throw Usage_error("no command given; one of info, read, write, set-address, set-ur, cfg, monitor, panel, "
-                      "loop, production, restore, history (see --help)");
+                      "loop, production, restore, history, report (see --help)");
 }
 
 void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& raw, Invocation& inv)
@@ -280,6 +292,14 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
         if (!raw.panel_address.empty())
             throw Usage_error(std::string(inv.command == Command::panel_scan ? "panel scan" : "panel survey")
                               + ": --address has no meaning here");
+        break;
+    case Command::report_survey:
+        if (!raw.report_id.empty())
+            inv.report_id = parse_int(raw.report_id, 1, 2000000000, "report --id");
+        if (inv.global.json && inv.csv)
+            throw Usage_error("report: --json and --csv exclude each other");
+        if (!inv.pdf.empty())
+            check_writable(inv.pdf, "report --pdf");
         break;
     case Command::history:
         if (inv.global.json && inv.csv)

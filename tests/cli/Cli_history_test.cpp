@@ -144,3 +144,35 @@ TEST_F(Cli_history, a_history_that_cannot_be_kept_does_not_stop_the_work)
 
 } // namespace
 } // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+TEST_F(Cli_history, a_report_of_the_latest_survey_as_json_csv_and_pdf)
+{
+    EXPECT_EQ(kestrel({"report", "survey"}).status, 1) << "no survey yet";
+    ASSERT_EQ(kestrel({"panel", "--password", "1234", "survey"}).status, 0);
+    ASSERT_EQ(kestrel({"panel", "--password", "1234", "survey"}).status, 0);
+
+    const Kestrel_run json = kestrel({"--json", "report", "survey"});
+    ASSERT_EQ(json.status, 0) << json.out;
+    const Json doc = json.json();
+    EXPECT_EQ(doc["survey"]["id"], 2);
+    ASSERT_EQ(doc["rows"].size(), 3u);
+    EXPECT_EQ(doc["rows"][2]["address"], 17);
+    EXPECT_TRUE(doc["rows"][0]["dirt_change"].is_number()) << "the first survey came before";
+    EXPECT_EQ(kestrel({"--json", "report", "survey", "--id", "1"}).json()["survey"]["id"], 1);
+    EXPECT_EQ(kestrel({"report", "survey", "--id", "9"}).status, 1);
+
+    const Kestrel_run csv = kestrel({"report", "survey", "--csv"});
+    ASSERT_EQ(csv.out_lines().size(), 4u);
+    EXPECT_EQ(csv.out_lines()[0], "address,detector,code,dirt_percent,T1,T2,result,dirt_change");
+
+    const std::string pdf = folder.path("survey.pdf");
+    const Kestrel_run written = kestrel({"report", "survey", "--pdf", pdf, "--site", "Biurowiec A"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(folder.read("survey.pdf").substr(0, 5), "%PDF-");
+}
+
+} // namespace
+} // namespace kw::test
