@@ -25,7 +25,7 @@ public:
     void finish_survey(const Survey& survey) override;
 
     // The open database, for listing; null when it could not be opened.
-    History_database* database();
+    History_database* database() override;
     const std::filesystem::path& path() const { return path_; }
     std::string now_text() const;
 

@@ -3,6 +3,8 @@
 
 namespace kw {
 
+class History_database;
+
 // Where the windows and kestrel hand every read and write attempt. Recording never
 // fails the work on a detector: an implementation that cannot keep a visit tells
 // the user its own way and lets the work go on.
@@ -14,6 +16,8 @@ public:
     // A survey's start and end; visits recorded with its id belong to it.
     virtual void begin_survey(Survey& survey) = 0;
     virtual void finish_survey(const Survey& survey) = 0;
+    // The database behind it, for listing and reports; null when there is none.
+    virtual History_database* database() { return nullptr; }
 };
 
 // Keeps nothing: for the callers that have no history.

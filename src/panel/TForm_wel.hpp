@@ -90,6 +90,8 @@ public:
     void Button_survey_stopClick();
     // The chosen detector's dirt level by the survey's short read, into the log.
     void Button_read_dustClick();
+    // The report of the last survey as a PDF file the operator names.
+    void Button_survey_reportClick();
     bool survey_running() const { return survey_running_; }
 
     int selected_address() const { return selected_address_; }
@@ -143,6 +145,7 @@ private:
     No_history no_history_; // when the program keeps no history
     bool survey_running_ = false;
     bool survey_stop_ = false;
+    std::int64_t last_survey_ = 0; // id of the last survey recorded, 0 for none
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -164,6 +167,7 @@ private:
     QCheckBox* CheckBox_survey_full = nullptr;
     QPushButton* Button_survey_stop = nullptr;
     QPushButton* Button_read_dust = nullptr;
+    QPushButton* Button_survey_report = nullptr;
     QLabel* Label_survey = nullptr;
     QWidget* left_column_ = nullptr;
 };

@@ -158,6 +158,7 @@ void TForm_wel::connect_handlers()
     on_click(Button_survey, "Button_surveyClick", &TForm_wel::Button_surveyClick);
     on_click(Button_survey_stop, "Button_survey_stopClick", &TForm_wel::Button_survey_stopClick);
     on_click(Button_read_dust, "Button_read_dustClick", &TForm_wel::Button_read_dustClick);
+    on_click(Button_survey_report, "Button_survey_reportClick", &TForm_wel::Button_survey_reportClick);
 }
 
 // Automatic sizing: the window fits the left column and the strip, and keeps that width.

@@ -4,6 +4,8 @@
 #include "history/Survey_read.hpp"
 #include "history/Visit_table.hpp"
 #include "panel/TForm_wel.hpp"
+#include "report/Survey_pdf.hpp"
+#include "widgets/Dialogs.hpp"
 #include "panel/TForm_wel_texts.hpp"
 
 #include <QCheckBox>
@@ -53,13 +55,16 @@ QWidget* TForm_wel::build_survey_panel(QWidget* parent)
     CheckBox_survey_full = new QCheckBox(QString::fromUtf8(wel_text::survey_full), panel);
     CheckBox_survey_full->setObjectName(QStringLiteral("CheckBox_survey_full"));
     Button_read_dust = survey_button("Button_read_dust", wel_text::read_dust_button, panel);
+    Button_survey_report = survey_button("Button_survey_report", wel_text::report_button, panel);
+    Button_survey_report->setEnabled(false);
     Label_survey = new QLabel(panel);
     Label_survey->setObjectName(QStringLiteral("Label_survey"));
     Label_survey->setWordWrap(true);
     grid->addWidget(Button_survey, 0, 0);
     grid->addWidget(Button_survey_stop, 0, 1);
     grid->addWidget(CheckBox_survey_full, 1, 0, 1, 2);
-    grid->addWidget(Button_read_dust, 2, 0, 1, 2);
+    grid->addWidget(Button_read_dust, 2, 0);
+    grid->addWidget(Button_survey_report, 2, 1);
     grid->addWidget(Label_survey, 3, 0, 1, 2);
     return panel;
 }
@@ -94,7 +99,26 @@ void TForm_wel::Button_surveyClick()
     Button_survey->setEnabled(true);
     Button_survey_stop->setEnabled(false);
     Button_read_dust->setEnabled(true);
+    Button_survey_report->setEnabled(last_survey_ != 0);
     Label_survey->clear();
+}
+
+void TForm_wel::Button_survey_reportClick()
+{
+    History_database* database = services_.history ? services_.history->database() : nullptr;
+    if (!database || last_survey_ == 0)
+        return;
+    const auto path = services_.dialogs.save_file_name({QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), {}});
+    if (!path)
+        return;
+    Survey_report report;
+    std::string error;
+    if (!survey_report(*database, last_survey_, report, error) ||
+        !write_survey_pdf(report, "", path->toStdString(), error)) {
+        log(QString::fromUtf8(wel_text::report_failed).arg(QString::fromStdString(error)));
+        return;
+    }
+    log(QString::fromUtf8(wel_text::report_saved).arg(*path));
 }
 
 // The connect sequence when there is no connection yet; the disconnect sequence at
@@ -129,6 +153,7 @@ void TForm_wel::survey()
                              CheckBox_survey_full->isChecked(), hooks);
             const Survey done = pass.run();
             sequence_running_ = false;
+            last_survey_ = done.id;
             stopped = done.stopped;
             log(stopped ? QString::fromUtf8(wel_text::survey_stopped)
                         : QString::fromUtf8(wel_text::survey_done)

@@ -20,5 +20,8 @@ inline constexpr const char* survey_stopped = "Przegląd linii przerwany.";
 inline constexpr const char* survey_done = "Przegląd linii zakończony: odczytano %1 z %2 czujek.";
 inline constexpr const char* not_connected = "Brak połączenia z centralą.";
 inline constexpr const char* dirt_line = "Zabrudzenie czujki %1: %2";
+inline constexpr const char* report_button = "Raport PDF...";
+inline constexpr const char* report_saved = "Raport zapisano: %1";
+inline constexpr const char* report_failed = "Nie zapisano raportu: %1";
 
 } // namespace kw::wel_text

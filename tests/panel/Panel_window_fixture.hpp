@@ -47,7 +47,7 @@ protected:
             [this](int address) { selected_in_main.push_back(address); },
             [this] { ++monitor_restarts; },
             [this] { return host_busy; },
-            &history,
+            recorder,
         };
         window = std::make_unique<TForm_wel>(std::move(services));
     }
@@ -104,6 +104,7 @@ protected:
     std::shared_ptr<Panel_model> model;
     Recording_dialogs dialogs;
     Recording_history history;
+    History_recorder* recorder = &history; // what the window records into
     bool host_busy = false;
     int monitor_restarts = 0;
     std::vector<int> selected_in_main;

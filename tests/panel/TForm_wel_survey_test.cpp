@@ -67,3 +67,33 @@ TEST_F(Wel_survey, reads_the_chosen_detectors_dirt)
 
 } // namespace
 } // namespace kw::test
+
+#include "history/History.hpp"
+
+#include <QTemporaryDir>
+
+namespace kw::test {
+namespace {
+
+TEST_F(Wel_survey, the_last_survey_goes_into_a_pdf_report)
+{
+    QTemporaryDir folder;
+    History kept(folder.filePath(QStringLiteral("history.sqlite")).toStdString(), "station", {});
+    recorder = &kept;
+    make(default_scene());
+    EXPECT_FALSE(control<QPushButton>("Button_survey_report")->isEnabled());
+    type_password("1234");
+    control<QPushButton>("Button_survey")->click();
+    ASSERT_TRUE(control<QPushButton>("Button_survey_report")->isEnabled());
+    const QString pdf = folder.filePath(QStringLiteral("survey.pdf"));
+    dialogs.file_answers = {pdf};
+    new_log();
+    control<QPushButton>("Button_survey_report")->click();
+    EXPECT_EQ(new_log(), QStringList{QStringLiteral("Raport zapisano: %1").arg(pdf)});
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+} // namespace
+} // namespace kw::test
