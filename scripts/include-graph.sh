@@ -14,7 +14,7 @@ config sim/direct
 production history
 report
 cli widgets
-panel loopmodule production_ui
+panel loopmodule production_ui history_ui
 app"
 
 declare -A rank

@@ -5,6 +5,7 @@
 #include "hid/Hidapi_platform.hpp"
 #include "history/History.hpp"
 #include "app/Loop_module_window_setup.hpp"
+#include "history_ui/TForm_history.hpp"
 #include "loopmodule/TForm_tov.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "app/Panel_window_setup.hpp"
@@ -52,6 +53,7 @@ Program::~Program()
     // The monitor talks to the devices: stop it before they go.
     if (form_main_)
         form_main_->stop_runner();
+    form_history_.reset();
     form_tov_.reset();
     form_u0_.reset();
     form_wel_.reset();
@@ -104,6 +106,12 @@ void Program::make_windows(const Launch_options&)
     form_wel_ = make_panel_window(*form_main_, platform, clock, context, *dialogs_);
     form_u0_ = std::make_unique<TForm_u0>(*form_main_, *dialogs_); // registers itself with Form_main
     form_tov_ = make_loop_module_window(*form_main_, platform, clock, context);
+    form_history_ = std::make_unique<TForm_history>([this] { return history_->database(); }, form_main_.get());
+    form_main_->set_history_window([window = form_history_.get()](const std::string& detector) {
+        window->show_detector(detector);
+        window->show();
+        window->raise();
+    });
 }
 
 } // namespace kw

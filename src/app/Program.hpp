@@ -17,6 +17,7 @@ class HID_platform;
 class TForm_u0;
 class TForm_tov;
 class TForm_wel;
+class TForm_history;
 
 // The whole program: the clock, the devices (USB through hidapi, or the simulator),
 // the dialogs, the unexpected-error report, and the windows in their start-up order.
@@ -35,6 +36,7 @@ public:
     TForm_u0* production_window() { return form_u0_.get(); }
     TForm_wel* panel_window() { return form_wel_.get(); }
     TForm_tov* loop_module_window() { return form_tov_.get(); }
+    TForm_history* history_window() { return form_history_.get(); }
     Clock& clock() { return *clock_; }
     Context& context() { return context_; }
     HID_platform& platform() { return *platform_; }
@@ -62,6 +64,7 @@ private:
     // Form_main (set_panel_window, set_production_window, set_loop_module_window).
     std::unique_ptr<TForm_main> form_main_;
     std::unique_ptr<TForm_progress> form_progress_;
+    std::unique_ptr<TForm_history> form_history_;
     std::unique_ptr<TForm_wel> form_wel_;
     std::unique_ptr<TForm_u0> form_u0_;
     std::unique_ptr<TForm_tov> form_tov_;

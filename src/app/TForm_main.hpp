@@ -95,6 +95,10 @@ public:
     // The loop-module window, shown modally by SpeedButton_tov with the monitor stopped.
     void set_loop_module_window(QDialog* window);
     void set_production_window(Production_window_client* client) override;
+    // The history window, shown by Button_history for the detector read last (its
+    // production identifier, "" before any read).
+    void set_history_window(std::function<void(const std::string& detector)> show);
+    const std::string& last_detector() const { return last_detector_; }
 
     // --- commands (the click handlers) -------------------------------------------------
     void Button_read_krv58Click();
@@ -104,6 +108,7 @@ public:
     void Button_welClick();
     void SpeedButton_tovClick();
     void Button_productionClick();
+    void Button_historyClick();
     void show_page(Editor_page page);
     Editor_page current_page() const;
     bool busy() const { return busy_; }
@@ -203,6 +208,8 @@ private:
     Panel_access_provider* panel_provider_ = nullptr;
     QPointer<QDialog> loop_module_window_;
     Production_window_client* production_ = nullptr;
+    std::function<void(const std::string&)> show_history_;
+    std::string last_detector_;
 
     // Top panel
     Lamp* Shape_dongle = nullptr;
@@ -223,6 +230,7 @@ private:
     Page_button* SpeedButton_adv = nullptr;
     QPushButton* Button_wel = nullptr;
     QPushButton* SpeedButton_tov = nullptr;
+    QPushButton* Button_history = nullptr;
     QPushButton* Button_production = nullptr;
     // Pages
     QStackedWidget* PageControl = nullptr;

@@ -67,6 +67,8 @@ Visit_road TForm_main::visit_road() const
 
 void TForm_main::record(Visit& visit)
 {
+    if (!visit.detector().empty())
+        last_detector_ = visit.detector();
     if (services_.history)
         services_.history->record(visit);
 }

@@ -266,6 +266,12 @@ TEST_F(Main_window_test, a_write_that_changes_nothing_says_so_and_sends_nothing)
     EXPECT_EQ(read_visit.code(), "0x3e1234");
     EXPECT_FALSE(read_visit.detector().empty());
     EXPECT_TRUE(read_visit.T1);
+
+    // "Historia..." opens the history of the detector just read.
+    std::vector<std::string> shown;
+    window->set_history_window([&](const std::string& detector) { shown.push_back(detector); });
+    find<QPushButton>("Button_history")->click();
+    EXPECT_EQ(shown, std::vector<std::string>{read_visit.detector()});
 }
 
 } // namespace
