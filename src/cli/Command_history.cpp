@@ -39,13 +39,13 @@ std::string visit_line(const Visit& v)
 // Lists what is kept; a history file that is not there yet holds nothing (and is not made).
 int command_history(const Invocation& inv, Device_context& devices, Output& out)
 {
-    const std::filesystem::path path = devices.history().path();
+    const std::filesystem::path path = devices.history_path();
     std::vector<Visit> visits;
     if (std::filesystem::exists(path)) {
-        History_database* database = devices.history().database();
         std::string error;
+        const auto database = History_database::open(path, error);
         if (!database)
-            return out.failure("kestrel: history: " + path.string() + " cannot be opened");
+            return out.failure("kestrel: history: " + error);
         if (!database->visits({.detector = inv.detector}, visits, error))
             return out.failure("kestrel: history: " + path.string() + ": " + error);
     }

@@ -54,14 +54,14 @@ bool write_pdf(const Survey_report& report, const Invocation& inv, std::string& 
 
 int command_report(const Invocation& inv, Device_context& devices, Output& out)
 {
-    const std::filesystem::path path = devices.history().path();
+    const std::filesystem::path path = devices.history_path();
     if (!std::filesystem::exists(path))
         return out.failure("kestrel: report: no survey in the history (" + path.string() + ")");
-    History_database* database = devices.history().database();
-    if (!database)
-        return out.failure("kestrel: report: " + path.string() + " cannot be opened");
-    Survey_report report;
     std::string error;
+    const auto database = History_database::open(path, error);
+    if (!database)
+        return out.failure("kestrel: report: " + error);
+    Survey_report report;
     if (!survey_report(*database, inv.report_id, report, error))
         return out.failure("kestrel: report: " + error);
 

@@ -33,6 +33,8 @@ public:
     // folder, opened at the first use. A history that cannot be kept is told once
     // through the warning set here, and the work goes on.
     History& history();
+    // The history file, without opening it.
+    std::filesystem::path history_path() const;
     void set_history_warning(History::Warn warn) { history_warning_ = std::move(warn); }
     Clock& clock() { return *clock_; }
     Context& context() { return context_; }

@@ -93,6 +93,7 @@ void TForm_wel::Button_surveyClick()
         survey();
     } catch (...) {
         survey_running_ = false;
+        sequence_running_ = false;
         throw;
     }
     survey_running_ = false;

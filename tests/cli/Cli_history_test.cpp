@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace kw::test {
 namespace {
 
@@ -43,6 +45,8 @@ protected:
 
 TEST_F(Cli_history, reads_and_writes_are_recorded_and_listed)
 {
+    EXPECT_EQ(visits().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(history)) << "listing makes no history";
     const std::string cfg = saved_cfg_with_hc(42);
     ASSERT_EQ(kestrel({"write", cfg}).status, 0);
     ASSERT_EQ(kestrel({"panel", "--password", "1234", "--address", "5", "read"}).status, 0);
