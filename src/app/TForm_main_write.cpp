@@ -107,16 +107,20 @@ void TForm_main::write_detector(Detector_session& session, Editor_page page)
     const auto unset = unset_settings(model_, page);
     bool attempted = false;
     bool written = false;
+    bool same_detector = true;
     if (read && unset.empty()) {
         const KRV58_flash_config detector = session.procedures().config();
         const KRV58_flash_config values = page_values(session, page);
-        attempted = confirm_changes(detector, values);
+        // The question may have stayed open while the detector was swapped.
+        const bool confirmed = confirm_changes(detector, values);
+        same_detector = !confirmed || session.still_the_detector_read();
+        attempted = confirmed && same_detector;
         written = attempted && write_values(session, page, values);
     }
     session.set_progress(nullptr);
     if (read && !unset.empty())
         services_.dialogs.message(unset_page_text(page, unset));
-    else if (!read || (attempted && !written))
+    else if (!read || !same_detector || (attempted && !written))
         services_.dialogs.message(QString::fromStdString(session.error()));
     if (!read || attempted) {
         Visit visit = write_visit(session, visit_road(), visit_kind::write, before, written);

@@ -106,6 +106,18 @@ bool Detector_session::write_config(const KRV58_flash_config& values)
     return write_held_config();
 }
 
+bool Detector_session::still_the_detector_read()
+{
+    namespace a = krv58::address;
+    const KRV58_flash_config& read = procedures_.config();
+    std::int32_t info = 0, value = 0;
+    std::uint16_t WID = 0, STATUS = 0, D = 0, T = 0;
+    const bool same = memory_.get_info(info, value) == OK && info == info_ && value == value_ &&
+                      memory_.read_2_words(a::WID, WID, STATUS) == OK && WID == read.WID && STATUS == read.STATUS &&
+                      memory_.read_2_words(a::D, D, T) == OK && D == read.D && T == read.T;
+    return same || fail(session_text::another_detector);
+}
+
 bool Detector_session::write_held_config()
 {
     return procedures_.write_config() || fail_write(procedures_.error_text());
