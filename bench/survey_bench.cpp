@@ -45,7 +45,10 @@ int main(int argc, char** argv)
         Detector_setup d = model;
         d.factory_address = std::uint8_t(a);
         d.info_value = std::uint16_t(0x1200 + a);
-        d.words[0x100C] = {std::uint16_t(0x4000 + a)};
+        // A production identifier of its own; a whole configuration read would fail the
+        // SEG_D CRC over it, so --full keeps the factory one.
+        if (!full)
+            d.words[0x100C] = {std::uint16_t(0x4000 + a)};
         d.dust = std::uint16_t(110 + 7 * a);
         scene.panel->loop[a] = d;
     }
