@@ -11,9 +11,10 @@ layers="platform
 hid
 memory sim
 config sim/direct
-production
+production history
+report
 cli widgets
-panel loopmodule production_ui
+panel loopmodule production_ui history_ui
 app"
 
 declare -A rank

@@ -11,6 +11,9 @@ packages=(
   libhidapi-dev libhidapi-hidraw0 libudev-dev
   umockdev libumockdev-dev
   nlohmann-json3-dev libcli11-dev
+  libsqlite3-dev                              # the detector history
+  qt6-charts-dev libqt6opengl6-dev            # the history window's chart (Qt Charts needs the OpenGL module)
+  poppler-utils                               # the report tests read the PDFs back (pdftotext)
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   lintian                                     # checks the Debian package in CI
   locales                                     # pl_PL.UTF-8 for the locale tests

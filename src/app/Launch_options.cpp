@@ -51,6 +51,7 @@ Launch_options parse_launch_options(const QStringList& args)
             o.help = true;
         } else if (take_value(args, i, QStringLiteral("--debug-log"), o.debug_log_path, o.problems)) {
         } else if (take_value(args, i, QStringLiteral("--screenshot"), o.screenshot_dir, o.problems)) {
+        } else if (take_value(args, i, QStringLiteral("--history"), o.history_path, o.problems)) {
         }
         // Anything else is not ours and is ignored.
     }
@@ -61,11 +62,12 @@ QString launch_usage()
 {
     return QStringLiteral(
         "Usage: kestrelwizard [/prod] [/wel] [--simulate[=SCENE.json]] [--debug-log FILE]\n"
-        "                     [--screenshot DIR] [--bench]\n"
+        "                     [--history FILE] [--screenshot DIR] [--bench]\n"
         "  /prod                  show the production window's button\n"
         "  /wel                   enable the WEL36 panel button\n"
         "  --simulate[=SCENE]     use the built-in simulated devices (default scene or a JSON scene file)\n"
         "  --debug-log FILE       write every diagnostic line, time-stamped, to FILE\n"
+        "  --history FILE         the detector history (default ~/.local/share/kestrelwizard/history.sqlite)\n"
         "  --screenshot DIR       read the detector, save pictures of the windows to DIR, check that\n"
         "                         no text is cut at any size, then quit (1 when one is)\n"
         "  --bench                print the start-up time and memory after a read, then quit\n");

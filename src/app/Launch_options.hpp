@@ -12,6 +12,7 @@ struct Launch_options {
     bool simulate = false;      // --simulate[=SCENE.json]: the built-in simulator instead of USB
     QString scene_path;         // empty: the default scene
     QString debug_log_path;     // --debug-log FILE
+    QString history_path;       // --history FILE: the detector history; empty for the user's data folder
     QString screenshot_dir;     // --screenshot DIR: save a picture of each page, then quit
     bool bench = false;         // --bench: print start-up time and memory after a read, then quit
     bool help = false;          // --help

@@ -16,6 +16,7 @@ std::unique_ptr<TForm_wel> make_panel_window(TForm_main& main, HID_platform& pla
         [&main](int address) { main.editor().set_item_index("ComboBox_comm_adr", address); },
         [&main] { main.start_runner(false); },
         [&main] { return main.busy(); },
+        main.history(),
     };
     // A child window of the main window: it closes with the program.
     auto window = std::make_unique<TForm_wel>(std::move(services), &main);

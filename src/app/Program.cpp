@@ -3,7 +3,9 @@
 #include "widgets/Exception_guard.hpp"
 #include "app/Exception_report.hpp"
 #include "hid/Hidapi_platform.hpp"
+#include "history/History.hpp"
 #include "app/Loop_module_window_setup.hpp"
+#include "history_ui/TForm_history.hpp"
 #include "loopmodule/TForm_tov.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "app/Panel_window_setup.hpp"
@@ -28,8 +30,22 @@ Program::Program(const Launch_options& options, Dialogs* dialogs)
     Exception_guard::set_reporter([report = exception_report_.get()](const QString& message, const QString& where) {
         report->report(message, where);
     });
+    make_history(options);
     if (make_platform(options))
         make_windows(options);
+}
+
+// A history that cannot be kept is told once; the work on the detectors goes on.
+void Program::make_history(const Launch_options& options)
+{
+    const std::filesystem::path path = options.history_path.isEmpty()
+                                           ? default_history_path()
+                                           : std::filesystem::path(options.history_path.toStdString());
+    history_ = std::make_unique<History>(path, station_name(), [this](const std::string& reason) {
+        dialogs_->message(QString::fromUtf8("Nie można zapisać historii czujek (%1). Praca z czujką trwa dalej, "
+                                            "bez zapisu w historii.")
+                              .arg(QString::fromStdString(reason)));
+    });
 }
 
 Program::~Program()
@@ -37,6 +53,7 @@ Program::~Program()
     // The monitor talks to the devices: stop it before they go.
     if (form_main_)
         form_main_->stop_runner();
+    form_history_.reset();
     form_tov_.reset();
     form_u0_.reset();
     form_wel_.reset();
@@ -79,6 +96,8 @@ void Program::make_windows(const Launch_options&)
         },
         QCoreApplication::arguments().mid(1),
         QString(),
+        {},
+        history_.get(),
     };
     form_main_ = std::make_unique<TForm_main>(std::move(services));
     qt_dialogs_.set_parent(form_main_.get());
@@ -87,6 +106,12 @@ void Program::make_windows(const Launch_options&)
     form_wel_ = make_panel_window(*form_main_, platform, clock, context, *dialogs_);
     form_u0_ = std::make_unique<TForm_u0>(*form_main_, *dialogs_); // registers itself with Form_main
     form_tov_ = make_loop_module_window(*form_main_, platform, clock, context);
+    form_history_ = std::make_unique<TForm_history>([this] { return history_->database(); }, form_main_.get());
+    form_main_->set_history_window([window = form_history_.get()](const std::string& detector) {
+        window->show_detector(detector);
+        window->show();
+        window->raise();
+    });
 }
 
 } // namespace kw

@@ -12,10 +12,12 @@ namespace kw {
 
 class Clock;
 class Exception_report;
+class History;
 class HID_platform;
 class TForm_u0;
 class TForm_tov;
 class TForm_wel;
+class TForm_history;
 
 // The whole program: the clock, the devices (USB through hidapi, or the simulator),
 // the dialogs, the unexpected-error report, and the windows in their start-up order.
@@ -34,13 +36,16 @@ public:
     TForm_u0* production_window() { return form_u0_.get(); }
     TForm_wel* panel_window() { return form_wel_.get(); }
     TForm_tov* loop_module_window() { return form_tov_.get(); }
+    TForm_history* history_window() { return form_history_.get(); }
     Clock& clock() { return *clock_; }
     Context& context() { return context_; }
     HID_platform& platform() { return *platform_; }
     Dialogs& dialogs() { return *dialogs_; }
+    History& history() { return *history_; }
 
 private:
     bool make_platform(const Launch_options& options);
+    void make_history(const Launch_options& options);
     void make_windows(const Launch_options& options);
 
     QString error_;
@@ -51,6 +56,7 @@ private:
     Qt_dialogs qt_dialogs_;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<Exception_report> exception_report_;
+    std::unique_ptr<History> history_;
 
     // Created in this order and destroyed in reverse. The panel connection window
     // (Form_wel), the production window (Form_u0) and the loop-module window (Form_tov)
@@ -58,6 +64,7 @@ private:
     // Form_main (set_panel_window, set_production_window, set_loop_module_window).
     std::unique_ptr<TForm_main> form_main_;
     std::unique_ptr<TForm_progress> form_progress_;
+    std::unique_ptr<TForm_history> form_history_;
     std::unique_ptr<TForm_wel> form_wel_;
     std::unique_ptr<TForm_u0> form_u0_;
     std::unique_ptr<TForm_tov> form_tov_;

@@ -77,6 +77,7 @@ void TForm_main::connect_handlers()
     on_click(Button_wel, "Button_welClick", &TForm_main::Button_welClick);
     on_click(SpeedButton_tov, "SpeedButton_tovClick", &TForm_main::SpeedButton_tovClick);
     on_click(Button_production, "Button_productionClick", &TForm_main::Button_productionClick);
+    on_click(Button_history, "Button_historyClick", &TForm_main::Button_historyClick);
     connect(SpeedButton_adr, &QPushButton::clicked, this, [this] { show_page(Editor_page::address); });
     connect(SpeedButton_config, &QPushButton::clicked, this, [this] { show_page(Editor_page::configuration); });
     connect(SpeedButton_adv, &QPushButton::clicked, this, [this] { show_page(Editor_page::advanced); });
@@ -254,6 +255,17 @@ void TForm_main::set_loop_module_window(QDialog* window)
 void TForm_main::set_production_window(Production_window_client* client)
 {
     production_ = client;
+}
+
+void TForm_main::set_history_window(std::function<void(const std::string& detector)> show)
+{
+    show_history_ = std::move(show);
+}
+
+void TForm_main::Button_historyClick()
+{
+    if (show_history_)
+        show_history_(last_detector_);
 }
 
 bool TForm_main::panel_road() const

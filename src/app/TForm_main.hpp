@@ -3,6 +3,7 @@
 #include "config/Editor_file_state.hpp"
 #include "config/Editor_model.hpp"
 #include "config/Image_store.hpp"
+#include "config/KRV58_flash_config.hpp"
 #include "production/Process_control.hpp"
 #include "production_ui/Production_window_services.hpp"
 #include "widgets/Process_runner.hpp"
@@ -35,6 +36,11 @@ class Lamp;
 class Page_button;
 class Panel_access_provider;
 class Production_window_client;
+class History_recorder;
+struct Visit;
+struct Visit_road;
+struct Temperature_reading;
+struct Dirt_reading;
 
 // What the main window works with, handed in by the program (or a test).
 struct Main_window_services {
@@ -49,6 +55,8 @@ struct Main_window_services {
     QString lock_directory;
     // Where every write first keeps the detector's memory; empty for the user's data folder.
     std::filesystem::path images_folder = {};
+    // Where every read and write attempt is recorded; null records nothing. Not owned.
+    History_recorder* history = nullptr;
 };
 
 // The main window: status lamps, the read and write commands, the three editing
@@ -87,6 +95,10 @@ public:
     // The loop-module window, shown modally by SpeedButton_tov with the monitor stopped.
     void set_loop_module_window(QDialog* window);
     void set_production_window(Production_window_client* client) override;
+    // The history window, shown by Button_history for the detector read last (its
+    // production identifier, "" before any read).
+    void set_history_window(std::function<void(const std::string& detector)> show);
+    const std::string& last_detector() const { return last_detector_; }
 
     // --- commands (the click handlers) -------------------------------------------------
     void Button_read_krv58Click();
@@ -96,9 +108,12 @@ public:
     void Button_welClick();
     void SpeedButton_tovClick();
     void Button_productionClick();
+    void Button_historyClick();
     void show_page(Editor_page page);
     Editor_page current_page() const;
     bool busy() const { return busy_; }
+    // Where the reads and writes are recorded; the other windows record there too.
+    History_recorder* history() const { return services_.history; }
 
     // Caption and production-window file label from the editor's "modified" mark.
     void refresh_title() override;
@@ -149,9 +164,15 @@ private:
     // commands (Main_window_commands.cpp)
     void read_detector(Detector_session& session);
     void write_detector(Detector_session& session, Editor_page page);
-    bool write_page(Detector_session& session, Editor_page page); // merges the page into what was read
-    void show_temperatures(Detector_session& session);
-    void show_dirt(Detector_session& session);
+    // The page merged into what was read, as the write would store it.
+    KRV58_flash_config page_values(Detector_session& session, Editor_page page);
+    bool write_values(Detector_session& session, Editor_page page, const KRV58_flash_config& values);
+    // Shows what the write changes and asks; says so when nothing changes (false).
+    bool confirm_changes(const KRV58_flash_config& detector, const KRV58_flash_config& to_write);
+    Visit_road visit_road() const;
+    void record(Visit& visit);
+    Temperature_reading show_temperatures(Detector_session& session);
+    Dirt_reading show_dirt(Detector_session& session);
     bool detector_answers(Detector_session& session, const char* label);
     void run_command(int maximum, bool let_events,
                      const std::function<void(Detector_session&, bool dongle_road)>& exchange);
@@ -187,6 +208,8 @@ private:
     Panel_access_provider* panel_provider_ = nullptr;
     QPointer<QDialog> loop_module_window_;
     Production_window_client* production_ = nullptr;
+    std::function<void(const std::string&)> show_history_;
+    std::string last_detector_;
 
     // Top panel
     Lamp* Shape_dongle = nullptr;
@@ -207,6 +230,7 @@ private:
     Page_button* SpeedButton_adv = nullptr;
     QPushButton* Button_wel = nullptr;
     QPushButton* SpeedButton_tov = nullptr;
+    QPushButton* Button_history = nullptr;
     QPushButton* Button_production = nullptr;
     // Pages
     QStackedWidget* PageControl = nullptr;

@@ -8,7 +8,7 @@
 #include "widgets/Widget_progress.hpp"
 #include "config/Detector_session.hpp"
 #include "config/Editor_codec.hpp"
-#include "config/Editor_unset_settings.hpp"
+#include "history/Visit_builder.hpp"
 #include "platform/Clock.hpp"
 
 #include <QCoreApplication>
@@ -24,31 +24,6 @@ namespace {
 QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// The write refused: the page still shows values that came neither from a detector
-// nor from the user.
-QString unset_page_text(Editor_page page, const std::vector<std::string>& unset)
-{
-    QString text = utf8("Nie wysłano konfiguracji do czujki. Tych ustawień nie odczytano z czujki, nie wczytano "
-                        "z pliku ani nie ustawiono:");
-    for (const std::string& name : unset)
-        text += QStringLiteral("\n- ") + QString::fromStdString(name);
-    text += QLatin1Char('\n');
-    switch (page) {
-    case Editor_page::advanced:
-        text += utf8("Odczytaj konfigurację z czujki („Odczytaj z KRV58”) albo wczytaj plik („Odczytaj z "
-                     "pliku...”) i wyślij ponownie.");
-        break;
-    case Editor_page::address:
-        text += utf8("Odczytaj konfigurację z czujki („Odczytaj z KRV58”) albo wybierz oba adresy i wyślij "
-                     "ponownie.");
-        break;
-    default:
-        text += utf8("Odczytaj konfigurację z czujki („Odczytaj z KRV58”) i wyślij ponownie.");
-        break;
-    }
-    return text;
 }
 
 void paint_text(QLabel* label, const QString& text, const QColor& colour)
@@ -185,6 +160,8 @@ void TForm_main::read_detector(Detector_session& session)
     const bool read = session.read_config();
     session.set_progress(nullptr);
     if (!read) {
+        Visit visit = read_visit(session, visit_road(), false, nullptr, nullptr);
+        record(visit);
         services_.dialogs.message(QString::fromStdString(session.error()));
         return;
     }
@@ -193,100 +170,41 @@ void TForm_main::read_detector(Detector_session& session)
     model_.show_addresses_on_address_page();
     model_.set_configuration_page_enabled(true);
     ScrollBox_config->widget()->setEnabled(true);
-    show_temperatures(session);
-    show_dirt(session);
+    const Temperature_reading t = show_temperatures(session);
+    const Dirt_reading dirt = show_dirt(session);
+    Visit visit = read_visit(session, visit_road(), true, &t, &dirt);
+    record(visit);
 }
 
-void TForm_main::show_temperatures(Detector_session& session)
+Temperature_reading TForm_main::show_temperatures(Detector_session& session)
 {
     const Temperature_reading t = session.read_temperatures(model_.checked("CheckBox_ignore_temperature"));
     if (!t.read) {
         paint_text(Label_T1, QStringLiteral("T1 = ???"), Qt::red);
         paint_text(Label_T2, QStringLiteral("T2 = ???"), Qt::red);
-        return;
+        return t;
     }
     const QColor colour = t.plausible ? Qt::black : Qt::red;
     paint_text(Label_T1, QString::asprintf("T1 = %.1f°C", t.T1), colour);
     paint_text(Label_T2, QString::asprintf("T2 = %.1f°C", t.T2), colour);
     if (!t.plausible)
         services_.dialogs.message(utf8(session_text::bad_temperature));
+    return t;
 }
 
-void TForm_main::show_dirt(Detector_session& session)
+Dirt_reading TForm_main::show_dirt(Detector_session& session)
 {
     const Dirt_reading dirt = model_.checked("CheckBox_read_dust") ? session.read_dirt() : Dirt_reading{};
     if (!dirt.read) {
         ProgressBar_dirt->setValue(0);
         ProgressBar_dirt2->setValue(0);
-        return;
+        return dirt;
     }
     if (dirt.percent) {
         ProgressBar_dirt->setValue(*dirt.percent);
         ProgressBar_dirt2->setValue(*dirt.percent);
     }
-}
-
-// --- write ---------------------------------------------------------------------------------
-
-void TForm_main::Button_write_krv58Click()
-{
-    run_command(write_progress_max, true, [this](Detector_session& session, bool) {
-        // Checked before anything is sent: a start-up placeholder never reaches a detector.
-        const Editor_page page = current_page();
-        if (const auto unset = unset_settings(model_, page); !unset.empty()) {
-            services_.dialogs.message(unset_page_text(page, unset));
-            return;
-        }
-        const bool opened = session.open();
-        Label_progress->setText(QStringLiteral("Zapis: komunikacja z donglem USB"));
-        if (!opened)
-            services_.dialogs.message(QString::fromStdString(session.error()));
-        else if (detector_answers(session, "Zapis: komunikacja z czujką KRV58"))
-            write_detector(session, page);
-    });
-}
-
-// A failed write, verification included, is told with the file of the copy kept before it.
-void TForm_main::write_detector(Detector_session& session, Editor_page page)
-{
-    Widget_progress progress(ProgressBar, Label_progress);
-    if (panel_road())
-        progress.show_time_left(Label_time_left, Panel_command::write);
-    session.set_progress(&progress);
-    const bool read = session.read_config();
-    // Again now: a control changed while the read let events run may have brought a
-    // placeholder in (an address-page change copies both of its addresses).
-    const auto unset = unset_settings(model_, page);
-    const bool written = read && unset.empty() && write_page(session, page);
-    session.set_progress(nullptr);
-    if (read && !unset.empty())
-        services_.dialogs.message(unset_page_text(page, unset));
-    else if (!written)
-        services_.dialogs.message(QString::fromStdString(session.error()));
-}
-
-// The page is the one checked when the command began: another page chosen while the
-// command lets events run may hold values that were never read.
-bool TForm_main::write_page(Detector_session& session, Editor_page page)
-{
-    switch (page) {
-    case Editor_page::advanced:
-        return session.write_config(encode_config(model_));
-    case Editor_page::address: {
-        // Only the two addresses change; everything else stays as read.
-        const int a1 = model_.item_index("ComboBox_address_1_3");
-        const int a2 = model_.item_index("ComboBox_address_2_3");
-        session.procedures().set_A1(std::uint8_t(a1 >= 1 ? a1 : 0));
-        session.procedures().set_A2(std::uint8_t(a2 >= 1 ? a2 : 0));
-        return session.write_held_config();
-    }
-    case Editor_page::configuration:
-    default:
-        // The settings the configuration page does not show stay as read.
-        decode_config(model_, session.procedures().config());
-        model_.copy_configuration_to_advanced();
-        return session.write_config(encode_config(model_));
-    }
+    return dirt;
 }
 
 } // namespace kw

@@ -189,6 +189,9 @@ QWidget* TForm_main::build_left_panel()
     Button_production->setVisible(false);
     column->addWidget(Button_wel);
     column->addWidget(SpeedButton_tov);
+    Button_history = new QPushButton(QStringLiteral("Historia..."), panel);
+    Button_history->setObjectName(QStringLiteral("Button_history"));
+    column->addWidget(Button_history);
     column->addWidget(Button_production);
     return panel;
 }

@@ -7,6 +7,7 @@
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
 #include "cli/Terminal.hpp"
+#include "history/History_database.hpp"
 #include "platform/Context.hpp"
 
 #include <exception>
@@ -31,7 +32,8 @@ int dispatch(const Invocation& inv, Device_context& devices, Output& out)
     case Command::monitor: return command_monitor(inv, devices, out);
     case Command::panel_scan:
     case Command::panel_read:
-    case Command::panel_write: return command_panel(inv, devices, out);
+    case Command::panel_write:
+    case Command::panel_survey: return command_panel(inv, devices, out);
     case Command::loop_read_present:
     case Command::loop_read_in_system:
     case Command::loop_write_in_system:
@@ -39,6 +41,8 @@ int dispatch(const Invocation& inv, Device_context& devices, Output& out)
     case Command::loop_write_options: return command_loop(inv, devices, out);
     case Command::production: return command_production(inv, devices, out);
     case Command::restore: return command_restore(inv, devices, out);
+    case Command::history: return command_history(inv, devices, out);
+    case Command::report_survey: return command_report(inv, devices, out);
     }
     return exit_usage;
 }
@@ -100,6 +104,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         // The progress line is for a person at a terminal, not for a script or a file.
         const bool terminal = output_is_terminal();
         Output output(out, err, json, !json && terminal);
+        // A build without a history mentions it only to whoever asked for one.
+        const bool quiet_history = !History_database::available() && inv.global.history_path.empty();
+        devices.set_history_warning([&output, quiet_history](const std::string& reason) {
+            if (!quiet_history)
+                output.warning("kestrel: the history cannot be kept (" + reason + "); the work goes on without it");
+        });
         return dispatch(inv, devices, output);
     } catch (const Usage_error& e) {
         err << program << e.what() << '\n' << std::flush;

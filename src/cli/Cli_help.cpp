@@ -22,7 +22,9 @@ sent to a detector then).
                    "ok", "T1_raw", "T2_raw"}, "dirt_percent": n or null, "detector": {..}}
   write, set-address
                   {"ok": true, "config": {the SEG_C fields as verified by the read-back},
-                   "image": "the copy kept before the write"}
+                   "image": "the copy kept before the write"}; write adds "changes" (as --dry-run)
+  write --dry-run {"ok": true, "dry_run": true, "changes": [{"control": name, "caption": text,
+                   "detector": value now, "write": value to write}]}   ([] when nothing changes)
                   (a read-back that differs is a failure, exit 1, also with --ignore-crc, which
                    is about reading only; a failed write names its copy in "error" and "image")
   set-ur          {"ok": true, "config": {"UR": .., "URC": ..}, "image": ".."} as read back
@@ -34,6 +36,18 @@ sent to a detector then).
                    "dongle", "detector_state", "detector", "code"}]}
   panel scan      {"ok": true, "addresses": [..], "log": [the panel window's log lines]}
   panel read/write  as read and write, plus "addresses" and "log"
+  panel survey    {"ok": true, "survey": {"id", "started", "full", "stopped", "detectors"},
+                   "visits": [a visit each, as history lists them], "addresses": [..], "log": [..]}
+                  (exit 1 when a detector could not be read; the others are read all the same)
+  history         {"ok": true, "history": FILE, "visits": [{"id", "time", "station", "road",
+                   "loop_address", "kind", "ok", "error", "detector", "code", "WID", "STATUS", "D", "T",
+                   "U0", "UR", "URC", "dust", "CRC_D", "CRC_C", "CRC_B", "dirt_percent", "T1", "T2",
+                   "survey"}]}   (oldest first; unknown values null; --csv: the same columns)
+  report survey   {"ok": true, "survey": {"id", "started", "finished", "station", "full", "stopped",
+                   "detectors"}, "rows": [{"address", "detector", "code", "dirt_percent", "T1", "T2",
+                   "ok", "result", "dirt_change"}], "pdf": FILE (with --pdf)}
+                  (dirt_change: since that detector's previous visit with a dirt reading; --csv
+                   gives the rows; without --id the latest survey)
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
   production      {"ok": b, "finished": n, "interrupted": b, "passed": n, "failed": n, "incomplete": n,
@@ -62,6 +76,16 @@ reads the configuration and compares. A copy is one JSON object:
    "SEG_D": [32 words], "SEG_C": [32 words], "SEG_B": [32 words]}
 each word 0..65535, or null where it was not read; a segment not read is left out.
 
+Every read, write attempt (write, set-address, set-ur, restore, on either road) and survey
+is recorded in the detector history, an SQLite file: --history FILE, by default
+$XDG_DATA_HOME/kestrelwizard/history.sqlite. A history that cannot be opened or written is
+told once on standard error and the command goes on. A detector is named by its production
+identifier WID-D-T in hexadecimal (history --detector 1234-5a2c-0c1e). panel survey reads,
+after the loop scan, each detector's identity, production identifier, U0, URC (UR when URC is
+900 or more), dust value and temperatures (about 4.5 s of panel waits each; --full reads the
+whole configuration, about 18 s); Ctrl-C stops it between detectors, and it always ends with
+the line reset.
+
 write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
 talk to the universal address. production without step options runs the production window's
 defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each
@@ -78,6 +102,10 @@ Examples:
   kestrel --simulate read --save detector.cfg
   kestrel --simulate --json write detector.cfg
   kestrel --simulate --virtual-time panel --password 1234 scan
+  kestrel --simulate --virtual-time panel --password 1234 survey
+  kestrel --simulate --virtual-time write detector.cfg --dry-run
+  kestrel history --detector 1234-5a2c-0c1e --csv
+  kestrel report survey --pdf survey.pdf --site "Biurowiec A"
   kestrel --simulate loop write-in-system 1,5,10-19
   kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 1
   kestrel restore ~/.local/share/kestrelwizard/images/krv58-beef-0042-20240501T120000.123Z.json

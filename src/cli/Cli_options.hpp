@@ -16,6 +16,7 @@ struct Global_options {
     bool json = false;
     std::string debug_log;
     bool virtual_time = false;
+    std::string history_path; // empty: history.sqlite in the user's data folder
 };
 
 enum class Command {
@@ -36,6 +37,9 @@ enum class Command {
     loop_write_options,
     production,
     restore,
+    history,
+    panel_survey,
+    report_survey,
 };
 
 // The production steps as the production window offers them; the radio groups
@@ -78,6 +82,13 @@ struct Invocation {
     bool ignore_temperature = false;
     std::optional<long> cycles;  // monitor; none: until interrupted
     Production_options production;
+    bool dry_run = false;        // write, panel write: list the changes, write nothing
+    bool full = false;           // panel survey: whole configurations
+    std::string detector;        // history --detector
+    bool csv = false;            // history, report
+    std::optional<long> report_id; // report: the survey's id; none for the latest
+    std::string pdf;             // report --pdf FILE
+    std::string site;            // report --site TEXT
 };
 
 } // namespace kw::cli

@@ -1,17 +1,29 @@
 #include "cli/Cli_parser.hpp"
 
 #include "cli/Arguments.hpp"
+#include "cli/Cfg_input.hpp"
 #include "cli/Cli_help.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace kw::cli {
 
 namespace {
+
+bool valid_detector_id(const std::string& id)
+{
+    if (id.size() != 14 || id[4] != '-' || id[9] != '-')
+        return false;
+    for (std::size_t i = 0; i < id.size(); ++i)
+        if (i != 4 && i != 9 && !std::isxdigit(static_cast<unsigned char>(id[i])))
+            return false;
+    return true;
+}
 
 // Raw texts as CLI11 collects them; validated into an Invocation afterwards so that
 // every message is our own.
@@ -29,6 +41,7 @@ struct Raw_arguments {
     std::string write_ur;
     std::string count;
     std::array<std::string, 5> limits; // u0 min, u0 max, t min, t max, program code
+    std::string report_id;
 };
 
 constexpr const char* scene_option = "--simulate-scene";
@@ -71,6 +84,10 @@ struct Subcommands {
     CLI::App* loop_write_options;
     CLI::App* production;
     CLI::App* restore;
+    CLI::App* history;
+    CLI::App* panel_survey;
+    CLI::App* report;
+    CLI::App* report_survey;
 };
 
 void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
@@ -90,6 +107,9 @@ void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
         ->type_name("FILE");
     app.add_flag("--virtual-time", inv.global.virtual_time,
                  "with --simulate: the whole run on the virtual clock, no real waiting");
+    app.add_option("--history", inv.global.history_path,
+                   "the detector history file (default ~/.local/share/kestrelwizard/history.sqlite)")
+        ->type_name("FILE");
 }
 
 void add_production(CLI::App& p, Raw_arguments& raw, Production_options& o)
@@ -132,6 +152,7 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     s.read->add_flag("--ignore-temperature", inv.ignore_temperature, "skip the temperature plausibility check");
     s.write = app.add_subcommand("write", "write the settings of a .cfg file (read, merge, write, verify)");
     s.write->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
+    s.write->add_flag("--dry-run", inv.dry_run, "read the detector and list what the write would change; write nothing");
     s.set_address = app.add_subcommand("set-address", "write the detector's primary address");
     s.set_address->add_option("address", raw.number, "new address 0..99")->required()->type_name("N");
     s.set_ur = app.add_subcommand("set-ur", "write UR (and URC)");
@@ -153,6 +174,9 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     s.panel_read = s.panel->add_subcommand("read", "read the detector at --address");
     s.panel_write = s.panel->add_subcommand("write", "write a .cfg file to the detector at --address");
     s.panel_write->add_option("file", raw.file, "configuration file")->required()->type_name("FILE.cfg");
+    s.panel_write->add_flag("--dry-run", inv.dry_run, "list what the write would change; write nothing");
+    s.panel_survey = s.panel->add_subcommand("survey", "read every detector of the loop (short reads), record each");
+    s.panel_survey->add_flag("--full", inv.full, "read each detector's whole configuration instead");
 
     s.loop = app.add_subcommand("loop", "the TOV loop module on the dongle");
     auto* loop = s.loop;
@@ -170,6 +194,16 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     add_production(*s.production, raw, inv.production);
     s.restore = app.add_subcommand("restore", "write a kept copy of a detector's memory back, verified");
     s.restore->add_option("file", raw.file, "a copy kept before a write")->required()->type_name("FILE.json");
+    s.history = app.add_subcommand("history", "the visits kept in the detector history, oldest first");
+    s.history->add_option("--detector", inv.detector, "only this detector (production identifier WID-D-T)")
+        ->type_name("ID");
+    s.history->add_flag("--csv", inv.csv, "CSV instead of the readable table");
+    s.report = app.add_subcommand("report", "reports from the detector history");
+    s.report_survey = s.report->add_subcommand("survey", "a loop survey: its detectors, dirt and changes");
+    s.report_survey->add_option("--id", raw.report_id, "the survey's id (default: the latest)")->type_name("N");
+    s.report_survey->add_option("--pdf", inv.pdf, "write the report as a PDF file")->type_name("FILE");
+    s.report_survey->add_flag("--csv", inv.csv, "the report's rows as CSV");
+    s.report_survey->add_option("--site", inv.site, "the site named in the report")->type_name("TEXT");
     return s;
 }
 
@@ -205,6 +239,9 @@ Command chosen_command(const Subcommands& s)
         {s.loop_write_options, Command::loop_write_options},
         {s.production, Command::production},
         {s.restore, Command::restore},
+        {s.history, Command::history},
+        {s.panel_survey, Command::panel_survey},
+        {s.report_survey, Command::report_survey},
     };
     for (const auto& [app, command] : table)
         if (app->parsed())
@@ -212,7 +249,8 @@ Command chosen_command(const Subcommands& s)
     // A group without its command: name the choices.
     const std::pair<CLI::App*, const char*> groups[] = {
         {s.cfg, "cfg: which one? decode FILE.cfg"},
-        {s.panel, "panel: which one? scan, read, write FILE.cfg"},
+        {s.panel, "panel: which one? scan, survey, read, write FILE.cfg"},
+        {s.report, "report: which one? survey"},
         {s.loop, "loop: which one? read-present, read-in-system, write-in-system LIST, read-options, "
                  "write-options N"},
     };
@@ -220,7 +258,7 @@ Command chosen_command(const Subcommands& s)
         if (app->parsed())
             throw Usage_error(text);
     throw Usage_error("no command given; one of info, read, write, set-address, set-ur, cfg, monitor, panel, "
-                      "loop, production, restore (see --help)");
+                      "loop, production, restore, history, report (see --help)");
 }
 
 void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& raw, Invocation& inv)
@@ -260,8 +298,27 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
         inv.panel_address = parse_loop_address(raw.panel_address, "panel --address");
         break;
     case Command::panel_scan:
+    case Command::panel_survey:
         if (!raw.panel_address.empty())
-            throw Usage_error("panel scan: --address has no meaning here");
+            throw Usage_error(std::string(inv.command == Command::panel_scan ? "panel scan" : "panel survey")
+                              + ": --address has no meaning here");
+        break;
+    case Command::report_survey:
+        if (!raw.report_id.empty())
+            inv.report_id = parse_int(raw.report_id, 1, 2000000000, "report --id");
+        if (inv.global.json && inv.csv)
+            throw Usage_error("report: --json and --csv exclude each other");
+        if (!inv.pdf.empty())
+            check_writable(inv.pdf, "report --pdf");
+        break;
+    case Command::history:
+        if (inv.global.json && inv.csv)
+            throw Usage_error("history: --json and --csv exclude each other");
+        if (!inv.detector.empty() && !valid_detector_id(inv.detector))
+            throw Usage_error("history --detector: " + inv.detector
+                              + " is not a production identifier WWWW-DDDD-TTTT (hexadecimal)");
+        for (char& c : inv.detector)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
         break;
     case Command::production: {
         auto& p = inv.production;
@@ -287,7 +344,7 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
         break;
     }
     if (inv.command == Command::panel_scan || inv.command == Command::panel_read
-        || inv.command == Command::panel_write) {
+        || inv.command == Command::panel_write || inv.command == Command::panel_survey) {
         const bool digits = inv.password.find_first_not_of("0123456789") == std::string::npos;
         if (inv.password.empty() || inv.password.size() > 4 || !digits)
             throw Usage_error("panel --password: the configuration password is 1 to 4 decimal digits");

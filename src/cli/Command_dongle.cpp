@@ -34,6 +34,15 @@ struct Dongle_exchange {
     }
 };
 
+// The write attempt in the history; before: the memory as read first, when the
+// command read it (set-ur and restore read only what they need).
+void record_write(Device_context& devices, Detector_session& session, const char* kind,
+                  const Detector_image& before, bool ok)
+{
+    Visit visit = write_visit(session, {}, kind, before, ok);
+    devices.history().record(visit);
+}
+
 } // namespace
 
 int command_info(const Invocation&, Device_context& devices, Output& out)
@@ -65,7 +74,7 @@ int command_read(const Invocation& inv, Device_context& devices, Output& out)
     Dongle_exchange x(devices, devices.options().cmpl, out);
     if (!x.session.open())
         return out.failure(x.session.error());
-    return read_flow(x.session, inv, out);
+    return read_flow(x.session, inv, out, Recording{devices.history(), {}});
 }
 
 int command_write(const Invocation& inv, Device_context& devices, Output& out)
@@ -79,7 +88,9 @@ int command_write(const Invocation& inv, Device_context& devices, Output& out)
     Dongle_exchange x(devices, cmpl, out);
     if (!x.session.open())
         return out.failure(x.session.error());
-    return write_flow(x.session, [&](const KRV58_flash_config& read) { return settings_over(file, read); }, out);
+    return write_flow(
+        x.session, [&](const KRV58_flash_config& read) { return settings_over(file, read); }, out,
+        Recording{devices.history(), {}}, inv.dry_run);
 }
 
 int command_set_address(const Invocation& inv, Device_context& devices, Output& out)
@@ -88,8 +99,13 @@ int command_set_address(const Invocation& inv, Device_context& devices, Output& 
     // Ctrl-C waits for it to end (a second Ctrl-C does not).
     const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);
-    if (!x.session.open() || !x.session.identify() || !x.session.read_config()
-        || !x.session.write_address(inv.number))
+    if (!x.session.open() || !x.session.identify())
+        return out.failure(x.session.error(), kept_copy_json(x.session));
+    const bool read = x.session.read_config();
+    const Detector_image before = x.session.procedures().image_as_read();
+    const bool written = read && x.session.write_address(inv.number);
+    record_write(devices, x.session, visit_kind::write_address, before, written);
+    if (!written)
         return out.failure(x.session.error(), kept_copy_json(x.session));
     const KRV58_flash_config& c = x.session.procedures().config();
     Rows rows{{"Kod programu", x.session.code_text()}, {"A1", std::to_string(c.A1)}, {"F3", hex4(c.F3)}};
@@ -106,7 +122,11 @@ int command_set_ur(const Invocation& inv, Device_context& devices, Output& out)
     // Ctrl-C waits for it to end (a second Ctrl-C does not).
     const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);
-    if (!x.session.open() || !x.session.identify() || !x.session.write_UR(inv.number))
+    if (!x.session.open() || !x.session.identify())
+        return out.failure(x.session.error(), kept_copy_json(x.session));
+    const bool written = x.session.write_UR(inv.number);
+    record_write(devices, x.session, visit_kind::write_UR, {}, written);
+    if (!written)
         return out.failure(x.session.error(), kept_copy_json(x.session));
     const KRV58_flash_config& c = x.session.procedures().config();
     Rows rows{{"Kod programu", x.session.code_text()}, {"UR", std::to_string(c.UR)}, {"URC", std::to_string(c.URC)}};
@@ -148,7 +168,11 @@ int command_restore(const Invocation& inv, Device_context& devices, Output& out)
     const Interrupt_guard finish_the_write;
     Dongle_exchange x(devices, devices.options().cmpl, out);
     Restore_report report;
-    if (!x.session.open() || !x.session.identify() || !x.session.restore(image, report)) {
+    const bool identified = x.session.open() && x.session.identify();
+    const bool restored = identified && x.session.restore(image, report);
+    if (identified)
+        record_write(devices, x.session, visit_kind::restore, {}, restored);
+    if (!restored) {
         Json body{{"file", inv.file}, {"segments", restore_json(report)}};
         body.update(kept_copy_json(x.session));
         return out.failure(x.session.error(), body);

@@ -19,5 +19,7 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out);
 int command_loop(const Invocation& inv, Device_context& devices, Output& out);
 int command_production(const Invocation& inv, Device_context& devices, Output& out);
 int command_restore(const Invocation& inv, Device_context& devices, Output& out);
+int command_history(const Invocation& inv, Device_context& devices, Output& out);
+int command_report(const Invocation& inv, Device_context& devices, Output& out);
 
 } // namespace kw::cli

@@ -46,6 +46,22 @@ Device_context::Device_context(const Global_options& options, Context& context)
 
 Device_context::~Device_context() = default;
 
+std::filesystem::path Device_context::history_path() const
+{
+    return options_.history_path.empty() ? default_history_path() : std::filesystem::path(options_.history_path);
+}
+
+History& Device_context::history()
+{
+    if (!history_) {
+        history_ = std::make_unique<History>(history_path(), station_name(), [this](const std::string& reason) {
+            if (history_warning_)
+                history_warning_(reason);
+        });
+    }
+    return *history_;
+}
+
 std::unique_ptr<HID_platform> make_real_platform(Console& console)
 {
     return make_system_hid_platform(console);

@@ -1,6 +1,7 @@
 #pragma once
 #include "cli/Cli_options.hpp"
 #include "config/Image_store.hpp"
+#include "history/History.hpp"
 #include "hid/HID_platform.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Context.hpp"
@@ -28,6 +29,13 @@ public:
     HID_platform& platform() { return *platform_; }
     // Where every write first keeps the detector's memory: the user's data folder.
     Image_store& images() { return *images_; }
+    // Where every read and write attempt is recorded: --history FILE or the user's data
+    // folder, opened at the first use. A history that cannot be kept is told once
+    // through the warning set here, and the work goes on.
+    History& history();
+    // The history file, without opening it.
+    std::filesystem::path history_path() const;
+    void set_history_warning(History::Warn warn) { history_warning_ = std::move(warn); }
     Clock& clock() { return *clock_; }
     Context& context() { return context_; }
     bool simulated() const { return sim_ != nullptr; }
@@ -41,6 +49,8 @@ private:
     std::unique_ptr<HID_platform> platform_;
     std::unique_ptr<Scene_devices> devices_;
     std::unique_ptr<Image_store> images_;
+    History::Warn history_warning_;
+    std::unique_ptr<History> history_;
 };
 
 // The HID platform for the real devices (hidapi on Linux, hid.dll on Windows, loaded at run time).

@@ -56,6 +56,14 @@ void Output::rows(const Rows& rows, const std::string& indent)
     out_ << std::flush;
 }
 
+void Output::text(const std::string& raw)
+{
+    if (json_)
+        return;
+    end_progress();
+    out_ << raw << std::flush;
+}
+
 void Output::warning(const std::string& text)
 {
     end_progress();

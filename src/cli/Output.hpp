@@ -39,6 +39,8 @@ public:
 
     // Readable mode only (ignored with --json).
     void line(const std::string& text);
+    // Text as it stands (CSV), readable mode only.
+    void text(const std::string& raw);
     void rows(const Rows& rows, const std::string& indent = "");
     // Standard error in both modes: what the user should notice beside the answer.
     void warning(const std::string& text);

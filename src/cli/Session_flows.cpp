@@ -78,15 +78,24 @@ std::unique_ptr<MSP430_bootloader> make_dongle_accessor(Device_context& devices,
     return accessor;
 }
 
-int read_flow(Detector_session& session, const Invocation& inv, Output& out, const Flow_finish& finish)
+int read_flow(Detector_session& session, const Invocation& inv, Output& out, const Recording& recording,
+              const Flow_finish& finish)
 {
-    if (!session.identify() || !session.read_config())
+    if (!session.identify())
         return flow_failure(out, session.error(), finish);
+    if (!session.read_config()) {
+        Visit visit = read_visit(session, recording.road, false, nullptr, nullptr);
+        recording.history.record(visit);
+        return flow_failure(out, session.error(), finish);
+    }
     const KRV58_flash_config config = session.procedures().config();
     Editor_model editor;
     decode_config(editor, config);
     const Temperature_reading t = session.read_temperatures(inv.ignore_temperature);
-    const std::optional<int> dirt = session.read_dirt().percent;
+    const Dirt_reading dirt_reading = session.read_dirt();
+    const std::optional<int> dirt = dirt_reading.percent;
+    Visit visit = read_visit(session, recording.road, true, &t, &dirt_reading);
+    recording.history.record(visit);
 
     out.rows({{"Kod programu", session.code_text()},
               {"Identyfikator produkcyjny", hex4(config.WID) + " " + hex4(config.STATUS)}});
@@ -138,25 +147,76 @@ Rows kept_copy_rows(Detector_session& session)
 
 // Success only after the read-back matched: with --ignore-crc too, a write that did
 // not stick is a failure (exit 1), never the intended values printed as written.
-int write_flow(Detector_session& session, const Settings_over_read& settings, Output& out,
-               const Flow_finish& finish)
+Json changes_json(const std::vector<Config_change>& changes)
 {
-    if (!session.identify() || !session.read_config()
-        || !session.write_config(settings(session.procedures().config()))) {
+    Json list = Json::array();
+    for (const Config_change& c : changes)
+        list.push_back(Json{{"control", c.control}, {"caption", c.caption}, {"detector", c.detector},
+                            {"write", c.written}});
+    return list;
+}
+
+namespace {
+
+int dry_run_answer(Detector_session& session, const std::vector<Config_change>& changes, Output& out,
+                   const Flow_finish& finish)
+{
+    out.rows({{"Kod programu", session.code_text()}});
+    if (changes.empty())
+        out.line(change_text::nothing);
+    else
+        out.line(change_text::heading);
+    for (const Config_change& c : changes)
+        out.line("  " + change_line(c));
+    const Flow_end end = ended(finish);
+    Json body = end.fields;
+    body["dry_run"] = true;
+    body["changes"] = changes_json(changes);
+    if (!end.failure.empty())
+        return out.failure(end.failure, body);
+    return out.success(body);
+}
+
+} // namespace
+
+int write_flow(Detector_session& session, const Settings_over_read& settings, Output& out,
+               const Recording& recording, bool dry_run, const Flow_finish& finish)
+{
+    const auto failed = [&] {
         const Flow_end end = ended(finish);
         Json body = end.fields;
         body.update(kept_copy_json(session));
         return out.failure(joined(session.error(), end.failure), body);
+    };
+    if (!session.identify())
+        return failed();
+    const bool read = session.read_config();
+    if (!read && dry_run)
+        return failed();
+    const Detector_image before = session.procedures().image_as_read();
+    std::vector<Config_change> changes;
+    bool written = false;
+    if (read) {
+        const KRV58_flash_config to_write = Detector_session::as_written(settings(session.procedures().config()));
+        changes = config_changes(session.procedures().config(), to_write);
+        if (dry_run)
+            return dry_run_answer(session, changes, out, finish);
+        written = session.write_config(to_write);
     }
-    const KRV58_flash_config& written = session.procedures().config();
+    Visit visit = write_visit(session, recording.road, visit_kind::write, before, written);
+    recording.history.record(visit);
+    if (!written)
+        return failed();
+    const KRV58_flash_config& written_config = session.procedures().config();
     out.rows({{"Kod programu", session.code_text()}});
     out.line("SEG_C");
-    out.rows(SEG_C_rows(written), "  ");
+    out.rows(SEG_C_rows(written_config), "  ");
     out.rows(kept_copy_rows(session));
     out.line("OK");
     const Flow_end end = ended(finish);
     Json body = end.fields;
-    body["config"] = SEG_C_json(written);
+    body["config"] = SEG_C_json(written_config);
+    body["changes"] = changes_json(changes);
     body.update(kept_copy_json(session));
     // The write itself was verified: its answer stands beside the failure.
     if (!end.failure.empty())

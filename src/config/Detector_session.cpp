@@ -90,15 +90,32 @@ bool Detector_session::fail_write(std::string text)
     return fail(text);
 }
 
-bool Detector_session::write_config(const KRV58_flash_config& values)
+KRV58_flash_config Detector_session::as_written(const KRV58_flash_config& values)
 {
     KRV58_flash_config v = values;
     if (v.SP == 0)
         v.SP = krv58::SP_default;
     v.WID = 0;
     v.STATUS = 0;
-    procedures_.set_config(v);
+    return v;
+}
+
+bool Detector_session::write_config(const KRV58_flash_config& values)
+{
+    procedures_.set_config(as_written(values));
     return write_held_config();
+}
+
+bool Detector_session::still_the_detector_read()
+{
+    namespace a = krv58::address;
+    const KRV58_flash_config& read = procedures_.config();
+    std::int32_t info = 0, value = 0;
+    std::uint16_t WID = 0, STATUS = 0, D = 0, T = 0;
+    const bool same = memory_.get_info(info, value) == OK && info == info_ && value == value_ &&
+                      memory_.read_2_words(a::WID, WID, STATUS) == OK && WID == read.WID && STATUS == read.STATUS &&
+                      memory_.read_2_words(a::D, D, T) == OK && D == read.D && T == read.T;
+    return same || fail(session_text::another_detector);
 }
 
 bool Detector_session::write_held_config()

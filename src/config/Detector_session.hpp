@@ -25,6 +25,9 @@ inline constexpr const char* verify_failed = "Błąd zapisu pamięci (weryfikacj
 inline constexpr const char* kept_copy = "Zawartość pamięci czujki sprzed zapisu zachowano w pliku: ";
 // The UR write leaves no text of its own when it fails; the write procedure's words.
 inline constexpr const char* UR_write_failed = "Błąd zapisu pamięci. Upewnij się że czujka jest podłączona poprawnie.";
+// Between the read and the write the operator was asked, and the detector is not the one read.
+inline constexpr const char* another_detector =
+    "Czujka nie jest tą, którą odczytano (inny identyfikator produkcyjny lub brak odpowiedzi). Nic nie wysłano.";
 } // namespace session_text
 
 // The two temperatures after a configuration read.
@@ -80,6 +83,12 @@ public:
     // STATUS 0) and writes it. True only when the read-back matched, also under
     // ignore_crc. A failed write's error() names the file of the copy kept before it.
     bool write_config(const KRV58_flash_config& values);
+    // After a pause between the read and the write (the operator was asked): whether
+    // the detector still answers with the identity and production identifier (WID,
+    // STATUS, D, T) the read gave. Four exchanges; false leaves another_detector.
+    bool still_the_detector_read();
+    // The values as write_config stores them: SP never 0, WID and STATUS 0.
+    static KRV58_flash_config as_written(const KRV58_flash_config& values);
     // Writes the configuration held as it stands (as read, or changed through
     // procedures()), verified like write_config.
     bool write_held_config();

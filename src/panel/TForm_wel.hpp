@@ -1,5 +1,6 @@
 #pragma once
 #include "panel/Panel_access_provider.hpp"
+#include "history/History_recorder.hpp"
 #include "memory/Panel_connection.hpp"
 
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +40,8 @@ struct Panel_window_services {
     std::function<void()> restart_monitor;
     // True while a main-window command runs; it may be using the accessor lent to it.
     std::function<bool()> host_busy;
+    // Where the survey and the dirt reading record each detector; null keeps nothing.
+    History_recorder* history = nullptr;
 };
 
 // The panel connection window ("WEL36"): opens the LNK36 module, logs in, scans the
@@ -79,6 +83,16 @@ public:
     void Button_editClick();
     void Panel_expandClick();
     void Timer_config_timeTimer();
+    // The loop survey: connects when not connected, reads every detector found (short
+    // reads, or whole configurations with the tick box), records each, and always ends
+    // with the disconnect sequence. Stop ends it between detectors.
+    void Button_surveyClick();
+    void Button_survey_stopClick();
+    // The chosen detector's dirt level by the survey's short read, into the log.
+    void Button_read_dustClick();
+    // The report of the last survey as a PDF file the operator names.
+    void Button_survey_reportClick();
+    bool survey_running() const { return survey_running_; }
 
     int selected_address() const { return selected_address_; }
     int seconds_left() const { return seconds_left_; }
@@ -107,6 +121,11 @@ private:
     void disconnect_sequence();
     void wait_letting_events(std::uint32_t ms);
 
+    // TForm_wel_survey.cpp
+    QWidget* build_survey_panel(QWidget* parent);
+    void survey();
+    void record(Visit& visit);
+
     void log(const QString& line);
     void log(const char* utf8_line);
     void let_events_run();
@@ -123,6 +142,10 @@ private:
     bool close_pending_ = false; // a close arrived while a sequence ran
     bool closing_ = false;       // the close's own disconnect is running
     bool auto_size_ = false;
+    No_history no_history_; // when the program keeps no history
+    bool survey_running_ = false;
+    bool survey_stop_ = false;
+    std::int64_t last_survey_ = 0; // id of the last survey recorded, 0 for none
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -140,6 +163,12 @@ private:
     QToolButton* Panel_expand = nullptr;
     Debug_pane* RichEdit_debug = nullptr;
     QTimer* Timer_config_time = nullptr;
+    QPushButton* Button_survey = nullptr;
+    QCheckBox* CheckBox_survey_full = nullptr;
+    QPushButton* Button_survey_stop = nullptr;
+    QPushButton* Button_read_dust = nullptr;
+    QPushButton* Button_survey_report = nullptr;
+    QLabel* Label_survey = nullptr;
     QWidget* left_column_ = nullptr;
 };
 

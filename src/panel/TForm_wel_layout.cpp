@@ -65,6 +65,7 @@ void TForm_wel::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(build_top_panel(left_column_));
+    column->addWidget(build_survey_panel(left_column_));
     Memo_log = new QPlainTextEdit(left_column_);
     Memo_log->setObjectName(QStringLiteral("Memo_log"));
     Memo_log->setReadOnly(true);
@@ -154,6 +155,10 @@ void TForm_wel::connect_handlers()
     on_click(Button_edit, "Button_editClick", &TForm_wel::Button_editClick);
     on_click(Panel_expand, "Panel_expandClick", &TForm_wel::Panel_expandClick);
     connect_guarded(Timer_config_time, &QTimer::timeout, this, "Timer_config_timeTimer", &TForm_wel::Timer_config_timeTimer);
+    on_click(Button_survey, "Button_surveyClick", &TForm_wel::Button_surveyClick);
+    on_click(Button_survey_stop, "Button_survey_stopClick", &TForm_wel::Button_survey_stopClick);
+    on_click(Button_read_dust, "Button_read_dustClick", &TForm_wel::Button_read_dustClick);
+    on_click(Button_survey_report, "Button_survey_reportClick", &TForm_wel::Button_survey_reportClick);
 }
 
 // Automatic sizing: the window fits the left column and the strip, and keeps that width.

@@ -3,6 +3,7 @@
 // that record their texts and answer for the user.
 #include "support/Qt_messages.hpp"
 #include "support/Recording_dialogs.hpp"
+#include "support/Recording_history.hpp"
 #include "support/Scenes.hpp"
 #include "widgets/Exception_guard.hpp"
 #include "widgets/Dialogs.hpp"
@@ -139,7 +140,7 @@ protected:
                 auto inner = std::make_unique<MSP430_bootloader_USB>(*platform, clock, context, cmpl);
                 return std::make_unique<Noting_accessor>(std::move(inner), cmpl, &ui_uses);
             },
-            arguments, lock_dir.path(), images_dir.path().toStdString()};
+            arguments, lock_dir.path(), images_dir.path().toStdString(), &history};
         window = std::make_unique<TForm_main>(std::move(services));
         if (show)
             window->show();
@@ -193,6 +194,7 @@ protected:
     Recording_dialogs dialogs;
     QTemporaryDir lock_dir;
     QTemporaryDir images_dir; // the copies kept before writes
+    Recording_history history; // every read and write attempt
     std::vector<Accessor_use> ui_uses;
     std::unique_ptr<Exception_report> report;
     std::unique_ptr<TForm_main> window;

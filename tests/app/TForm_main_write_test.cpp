@@ -2,6 +2,7 @@
 // read from the detector before it is written back.
 #include "TForm_main_fixture.hpp"
 #include "config/Cfg_file.hpp"
+#include "config/Config_changes.hpp"
 #include "sim/Detector_factory.hpp"
 
 #include <QFile>
@@ -205,6 +206,7 @@ TEST_F(Main_window_test, a_write_that_did_not_stick_is_reported_with_its_copy_al
     read();
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
     check("CheckBox_ignore_crc")->setChecked(true);
+    window->editor().set_value("CSpinEdit_hc", 42);
     write();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString message = dialogs.messages[0];
@@ -215,6 +217,61 @@ TEST_F(Main_window_test, a_write_that_did_not_stick_is_reported_with_its_copy_al
     const QString file = message.section(QStringLiteral(": "), -1);
     EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
     EXPECT_FALSE(devices.detector->backup_erased());
+}
+
+// The technician sees what the write changes before anything is sent, and can say no.
+TEST_F(Main_window_test, a_write_shows_its_changes_first_and_writes_nothing_when_refused)
+{
+    open_settled();
+    window->show_page(Editor_page::advanced);
+    read();
+    window->editor().set_value("CSpinEdit_hc", 42);
+    dialogs.answers = {false};
+    write();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const QString question = dialogs.questions[0];
+    EXPECT_TRUE(question.startsWith(QString::fromUtf8(change_text::heading))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("\n- HC: 3 → 42\n"))) << question.toStdString();
+    EXPECT_EQ(devices.detector->erase_count(0x1040), 0u);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    ASSERT_EQ(history.visits.size(), 1u) << "the read alone: a write refused was never attempted";
+
+    dialogs.questions.clear();
+    write();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(word(HC_address), 42);
+    ASSERT_EQ(history.visits.size(), 2u);
+    const Visit& written = history.visits[1];
+    EXPECT_EQ(written.kind, "write");
+    EXPECT_TRUE(written.ok);
+    EXPECT_EQ(written.road, "dongle");
+    EXPECT_FALSE(written.image.empty());
+    EXPECT_NE(written.image_after.find("42"), std::string::npos);
+}
+
+TEST_F(Main_window_test, a_write_that_changes_nothing_says_so_and_sends_nothing)
+{
+    open_settled();
+    window->show_page(Editor_page::advanced);
+    read();
+    write();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], QString::fromUtf8(change_text::nothing));
+    EXPECT_EQ(devices.detector->erase_count(0x1040), 0u);
+    ASSERT_EQ(history.visits.size(), 1u);
+    const Visit& read_visit = history.visits[0];
+    EXPECT_EQ(read_visit.kind, "read");
+    EXPECT_TRUE(read_visit.ok);
+    EXPECT_EQ(read_visit.code(), "0x3e1234");
+    EXPECT_FALSE(read_visit.detector().empty());
+    EXPECT_TRUE(read_visit.T1);
+
+    // "Historia..." opens the history of the detector just read.
+    std::vector<std::string> shown;
+    window->set_history_window([&](const std::string& detector) { shown.push_back(detector); });
+    find<QPushButton>("Button_history")->click();
+    EXPECT_EQ(shown, std::vector<std::string>{read_visit.detector()});
 }
 
 } // namespace

@@ -193,5 +193,24 @@ TEST(Detector_session, restore_skips_a_segment_whose_copy_is_damaged)
     EXPECT_EQ(bench.detector.erase_count(krv58::SEG_C), 0u);
 }
 
+// Asked between the read and the write, the operator may have swapped the detector.
+TEST(Detector_session, knows_whether_the_detector_read_still_answers)
+{
+    Session_bench bench;
+    ASSERT_TRUE(bench.session.open());
+    ASSERT_TRUE(bench.session.identify());
+    ASSERT_TRUE(bench.session.read_config()) << bench.session.error();
+    EXPECT_TRUE(bench.session.still_the_detector_read());
+
+    bench.detector.poke_word(krv58::address::T, 0x1111);
+    EXPECT_FALSE(bench.session.still_the_detector_read());
+    EXPECT_EQ(bench.session.error(), session_text::another_detector);
+    bench.detector.poke_word(krv58::address::T, bench.session.procedures().config().T);
+    EXPECT_TRUE(bench.session.still_the_detector_read());
+
+    bench.detector.set_plugged(false);
+    EXPECT_FALSE(bench.session.still_the_detector_read());
+}
+
 } // namespace
 } // namespace kw

@@ -1,5 +1,6 @@
 #pragma once
 #include "support/Recording_dialogs.hpp"
+#include "support/Recording_history.hpp"
 #include "panel/TForm_wel.hpp"
 #include "platform/Clock.hpp"
 #include "support/Recording_context.hpp"
@@ -46,6 +47,7 @@ protected:
             [this](int address) { selected_in_main.push_back(address); },
             [this] { ++monitor_restarts; },
             [this] { return host_busy; },
+            recorder,
         };
         window = std::make_unique<TForm_wel>(std::move(services));
     }
@@ -101,6 +103,8 @@ protected:
     Scene_devices devices;
     std::shared_ptr<Panel_model> model;
     Recording_dialogs dialogs;
+    Recording_history history;
+    History_recorder* recorder = &history; // what the window records into
     bool host_busy = false;
     int monitor_restarts = 0;
     std::vector<int> selected_in_main;

@@ -98,9 +98,10 @@ Outcome Front_end::write_file(const std::string& cfg_text)
         return told(s.session, false);
     std::ostringstream out, err;
     cli::Output output(out, err, true);
+    No_history history;
     const bool ok = cli::write_flow(
                          s.session, [&](const KRV58_flash_config& read) { return cli::settings_over(file, read); },
-                         output) == cli::exit_ok;
+                         output, cli::Recording{history, {}}, false) == cli::exit_ok;
     Outcome o = told(s.session, ok);
     if (!ok && o.text.empty()) { // a failure of the flow's own, as kestrel prints it
         const auto answer = cli::Json::parse(out.str(), nullptr, false);
