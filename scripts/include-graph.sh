@@ -12,7 +12,7 @@ hid
 memory sim
 config sim/direct
 production history
-report
+report history/without_sqlite
 cli widgets
 panel loopmodule production_ui history_ui
 app"
