@@ -125,6 +125,7 @@ private:
     void stamp_config_file();
     void end_run(const Process_control* control);
     void record(const Detector_result& result);
+    void record_in_history(const Detector_result& result);
     bool open_log(const QString& path);
     bool write_unlogged();
     void take_log_path();

@@ -103,6 +103,24 @@ TEST_F(Production_run_test, ALineOfDetectorsIsProgrammedOneAfterAnotherAndLogged
     EXPECT_TRUE(lines[1].contains(QStringLiteral(",0x3e01,1,6,"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[3].contains(QStringLiteral(",0x3e03,1,8,"))) << lines[3].toStdString();
 
+    // Each finished detector is in the history as well, with the log's sequence.
+    std::vector<Visit> produced;
+    for (const Visit& v : history.visits)
+        if (v.kind == visit_kind::production)
+            produced.push_back(v);
+    ASSERT_EQ(produced.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(produced[i].production);
+        EXPECT_TRUE(produced[i].ok);
+        EXPECT_EQ(produced[i].loop_address, 6 + i);
+        EXPECT_EQ(produced[i].code(), QString::asprintf("0x3e%02x", i + 1).toStdString());
+        EXPECT_EQ(produced[i].production->sequence, i + 1);
+        EXPECT_EQ(produced[i].production->number, i + 1);
+        EXPECT_EQ(produced[i].production->run, produced[0].production->run);
+        EXPECT_FALSE(produced[i].detector().empty()) << "the configuration was read";
+    }
+
     // Closed: the monitor runs again and the production lamps are grey.
     ASSERT_NE(main->control(), nullptr);
     EXPECT_FALSE(main->control()->production_mode());
