@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -113,6 +114,7 @@ bool TForm_u0::begin_run()
     tracker_ = Detector_tracker{};
     tracker_.set_limits(limits());
     logged_ = 0;
+    Button_report->setEnabled(false); // the report is of this run, once it has a record
     save_settings();
     // One run identifier per start of the line, kept when the log path changes during it.
     run_info_ = production_run_info(Edit_station->text().trimmed().toStdString(),
@@ -182,6 +184,8 @@ void TForm_u0::record_in_history(const Detector_result& result)
         sequence = log_.next_sequence() + std::int64_t(unlogged_.size());
     Visit visit = production_visit(result, run_info_, sequence);
     history->record(visit);
+    if (visit.id != 0)
+        Button_report->setEnabled(true);
 }
 
 // Called from the runner's update: the runner is stopped once that update is over.

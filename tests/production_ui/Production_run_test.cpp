@@ -5,6 +5,8 @@
 
 #include "config/Cfg_file.hpp"
 #include "config/KRV58_flash_config.hpp"
+#include "history/History.hpp"
+#include "history/Production_report.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +128,40 @@ TEST_F(Production_run_test, ALineOfDetectorsIsProgrammedOneAfterAnotherAndLogged
     EXPECT_FALSE(main->control()->production_mode());
     for (Lamp* lamp : form->lamps())
         EXPECT_EQ(lamp->brush_colour(), lamp_colour::grey) << lamp->objectName().toStdString();
+}
+
+TEST_F(Production_run_test, TheReportButtonWritesTheRunFromTheHistory)
+{
+    History kept(log_path("history.sqlite").toStdString(), "station", {});
+    recorder = &kept;
+    build_line({detector_with(1), detector_with(2)});
+    record_snapshots();
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("Button_report"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "no run yet";
+    const QString pdf = log_path("run.pdf");
+    dialogs.file_answers = {pdf};
+
+    while_open([&] {
+        ASSERT_TRUE(wait_until([&] { return results.size() >= 2; }));
+        ASSERT_TRUE(button->isEnabled());
+        button->click(); // while the line runs: the run so far
+    });
+    main->Button_productionClick();
+
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Raport zapisano: %1").arg(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    Production_report report;
+    std::string error;
+    ASSERT_TRUE(production_report(*kept.database(), std::nullopt, report, error)) << error;
+    EXPECT_EQ(report.total(), 2);
+    EXPECT_EQ(report.passed, 2);
+    main->stop_runner(); // the windows go before the history they record into
+    form.reset();
+    main.reset();
 }
 
 // The configuration write sends the whole advanced page to every detector.

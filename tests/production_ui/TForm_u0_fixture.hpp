@@ -133,7 +133,7 @@ protected:
     {
         main = std::make_unique<TForm_main>(
             Main_window_services{clock, context, dialogs, accessor_factory(), arguments, lock_directory.path(), {},
-                                 &history});
+                                 recorder});
         form = std::make_unique<TForm_u0>(*main, dialogs, &settings);
     }
 
@@ -185,6 +185,7 @@ protected:
     Scene_devices devices;
     Recording_dialogs dialogs;
     Recording_history history;
+    History_recorder* recorder = &history; // set before the windows are made
     QTemporaryDir lock_directory;
     QTemporaryDir settings_directory;
     // The window's remembered log path, station and operator, apart from the user's.
