@@ -113,7 +113,7 @@ public:
     Editor_page current_page() const;
     bool busy() const { return busy_; }
     // Where the reads and writes are recorded; the other windows record there too.
-    History_recorder* history() const { return services_.history; }
+    History_recorder* history() const override { return services_.history; }
 
     // Caption and production-window file label from the editor's "modified" mark.
     void refresh_title() override;

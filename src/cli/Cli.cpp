@@ -43,6 +43,7 @@ int dispatch(const Invocation& inv, Device_context& devices, Output& out)
     case Command::restore: return command_restore(inv, devices, out);
     case Command::history: return command_history(inv, devices, out);
     case Command::report_survey: return command_report(inv, devices, out);
+    case Command::report_production: return command_report_production(inv, devices, out);
     }
     return exit_usage;
 }

@@ -48,6 +48,13 @@ sent to a detector then).
                    "ok", "result", "dirt_change"}], "pdf": FILE (with --pdf)}
                   (dirt_change: since that detector's previous visit with a dirt reading; --csv
                    gives the rows; without --id the latest survey)
+  report production  {"ok": true, "run": {"id", "station", "operator", "version", "started",
+                   "finished", "passed", "failed", "incomplete", "stopped", "total"}, "rows":
+                   [{"sequence", "number", "address", "detector", "code", "result", "ok",
+                   "message"}], "pdf": FILE (with --pdf)}   (sequence: the production log's, null
+                   without a log; number: in the order of the run; --csv gives the rows as
+                   sequence,number,address,detector,code,result,message; without --id RUN the
+                   latest run)
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
   production      {"ok": b, "finished": n, "interrupted": b, "passed": n, "failed": n, "incomplete": n,
@@ -76,8 +83,8 @@ reads the configuration and compares. A copy is one JSON object:
    "SEG_D": [32 words], "SEG_C": [32 words], "SEG_B": [32 words]}
 each word 0..65535, or null where it was not read; a segment not read is left out.
 
-Every read, write attempt (write, set-address, set-ur, restore, on either road) and survey
-is recorded in the detector history, an SQLite file: --history FILE, by default
+Every read, write attempt (write, set-address, set-ur, restore, on either road), survey and
+detector finished by production (kind "production", beside its --log record) is recorded in the detector history, an SQLite file: --history FILE, by default
 $XDG_DATA_HOME/kestrelwizard/history.sqlite. A history that cannot be opened or written is
 told once on standard error and the command goes on. A detector is named by its production
 identifier WID-D-T in hexadecimal (history --detector 1234-5a2c-0c1e). panel survey reads,
@@ -106,6 +113,7 @@ Examples:
   kestrel --simulate --virtual-time write detector.cfg --dry-run
   kestrel history --detector 1234-5a2c-0c1e --csv
   kestrel report survey --pdf survey.pdf --site "Biurowiec A"
+  kestrel report production --pdf production.pdf
   kestrel --simulate loop write-in-system 1,5,10-19
   kestrel --simulate --virtual-time production --read-config --write-address 1 --auto-increment --count 1
   kestrel restore ~/.local/share/kestrelwizard/images/krv58-beef-0042-20240501T120000.123Z.json

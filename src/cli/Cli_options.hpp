@@ -40,6 +40,7 @@ enum class Command {
     history,
     panel_survey,
     report_survey,
+    report_production,
 };
 
 // The production steps as the production window offers them; the radio groups
@@ -87,6 +88,7 @@ struct Invocation {
     std::string detector;        // history --detector
     bool csv = false;            // history, report
     std::optional<long> report_id; // report: the survey's id; none for the latest
+    std::string report_run;      // report production --id: the run; "" for the latest
     std::string pdf;             // report --pdf FILE
     std::string site;            // report --site TEXT
 };

@@ -88,6 +88,7 @@ struct Subcommands {
     CLI::App* panel_survey;
     CLI::App* report;
     CLI::App* report_survey;
+    CLI::App* report_production;
 };
 
 void add_global_options(CLI::App& app, Raw_arguments& raw, Invocation& inv)
@@ -204,6 +205,11 @@ Subcommands add_commands(CLI::App& app, Raw_arguments& raw, Invocation& inv)
     s.report_survey->add_option("--pdf", inv.pdf, "write the report as a PDF file")->type_name("FILE");
     s.report_survey->add_flag("--csv", inv.csv, "the report's rows as CSV");
     s.report_survey->add_option("--site", inv.site, "the site named in the report")->type_name("TEXT");
+    s.report_production = s.report->add_subcommand("production", "a production run: its detectors and counts");
+    s.report_production->add_option("--id", inv.report_run, "the run's identifier (default: the latest run)")
+        ->type_name("RUN");
+    s.report_production->add_option("--pdf", inv.pdf, "write the report as a PDF file")->type_name("FILE");
+    s.report_production->add_flag("--csv", inv.csv, "the report's rows as CSV");
     return s;
 }
 
@@ -242,6 +248,7 @@ Command chosen_command(const Subcommands& s)
         {s.history, Command::history},
         {s.panel_survey, Command::panel_survey},
         {s.report_survey, Command::report_survey},
+        {s.report_production, Command::report_production},
     };
     for (const auto& [app, command] : table)
         if (app->parsed())
@@ -250,7 +257,7 @@ Command chosen_command(const Subcommands& s)
     const std::pair<CLI::App*, const char*> groups[] = {
         {s.cfg, "cfg: which one? decode FILE.cfg"},
         {s.panel, "panel: which one? scan, survey, read, write FILE.cfg"},
-        {s.report, "report: which one? survey"},
+        {s.report, "report: which one? survey, production"},
         {s.loop, "loop: which one? read-present, read-in-system, write-in-system LIST, read-options, "
                  "write-options N"},
     };
@@ -304,6 +311,7 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
                               + ": --address has no meaning here");
         break;
     case Command::report_survey:
+    case Command::report_production:
         if (!raw.report_id.empty())
             inv.report_id = parse_int(raw.report_id, 1, 2000000000, "report --id");
         if (inv.global.json && inv.csv)

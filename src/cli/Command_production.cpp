@@ -8,6 +8,7 @@
 #include "cli/Production_record.hpp"
 #include "cli/State_watch.hpp"
 #include "config/Editor_unset_settings.hpp"
+#include "history/Production_visit.hpp"
 #include "production/Editor_config_encoder.hpp"
 #include "production/File_crc32.hpp"
 #include "production/Process_control.hpp"
@@ -117,7 +118,9 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     settings.encoder = encoder.get();
     settings.count = o.count.value_or(0);
     settings.limits = limits_of(o);
-    log.set_run_info(production_run_info(o.station, o.operator_name, std::chrono::system_clock::now()));
+    const Production_run_info run_info =
+        production_run_info(o.station, o.operator_name, std::chrono::system_clock::now());
+    log.set_run_info(run_info);
 
     Interrupt_guard interrupt;
     Process_control control(true, devices.platform(), devices.clock(), devices.context());
@@ -133,10 +136,18 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
         out.line(production_line(r));
         detectors.push_back(production_json(r));
         std::string message;
-        if (log.is_open() && !log.append(r, message)) {
-            out.warning("kestrel: --log: " + message);
-            log_failed = true;
+        std::optional<std::int64_t> sequence;
+        if (log.is_open()) {
+            sequence = log.next_sequence();
+            if (!log.append(r, message)) {
+                out.warning("kestrel: --log: " + message);
+                log_failed = true;
+                sequence.reset();
+            }
         }
+        // Beside the log, never instead of it: a history that cannot be kept is told once.
+        Visit visit = production_visit(r, run_info, sequence);
+        devices.history().record(visit);
     });
     State_watch watch;
     const std::int64_t start_ms = devices.clock().now_ms();

@@ -21,5 +21,6 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
 int command_restore(const Invocation& inv, Device_context& devices, Output& out);
 int command_history(const Invocation& inv, Device_context& devices, Output& out);
 int command_report(const Invocation& inv, Device_context& devices, Output& out);
+int command_report_production(const Invocation& inv, Device_context& devices, Output& out);
 
 } // namespace kw::cli

@@ -27,7 +27,16 @@ CREATE TABLE IF NOT EXISTS surveys(
   id INTEGER PRIMARY KEY,
   started TEXT NOT NULL, finished TEXT NOT NULL, station TEXT NOT NULL,
   full INTEGER NOT NULL, stopped INTEGER NOT NULL, detectors INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS productions(
+  visit INTEGER PRIMARY KEY REFERENCES visits(id),
+  run TEXT NOT NULL, number INTEGER NOT NULL, sequence INTEGER,
+  operator TEXT NOT NULL, version TEXT NOT NULL, result TEXT NOT NULL,
+  address_before INTEGER, steps TEXT NOT NULL, settings TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS productions_by_run ON productions(run, visit);
 )sql";
+
+constexpr const char* production_columns =
+    "run, number, sequence, operator, version, result, address_before, steps, settings";
 
 constexpr const char* visit_columns =
     "id, time, station, road, loop_address, kind, ok, error, info, value, WID, STATUS, D, T, U0, UR, URC, dust, "
@@ -57,6 +66,24 @@ Visit visit_from_row(const Sqlite_statement& s)
     v.survey = s.optional_int64(c++);
     return v;
 }
+
+// The production columns after a visit's.
+Production_mark mark_from_row(const Sqlite_statement& s, int c)
+{
+    Production_mark m;
+    m.run = s.text(c++);
+    m.number = int(s.int64(c++));
+    m.sequence = s.optional_int64(c++);
+    m.operator_name = s.text(c++);
+    m.version = s.text(c++);
+    m.result = s.text(c++);
+    m.address_before = s.optional_int(c++);
+    m.steps = s.text(c++);
+    m.settings = s.text(c++);
+    return m;
+}
+
+constexpr int visit_column_count = 27;
 
 } // namespace
 
@@ -111,6 +138,21 @@ bool History_database::exec(const char* sql, std::string& error) const
 
 bool History_database::add(Visit& v, std::string& error)
 {
+    if (!v.production)
+        return add_visit(v, error);
+    // The visit and its production record go in together or not at all.
+    if (!exec("BEGIN IMMEDIATE", error))
+        return false;
+    if (add_visit(v, error) && add_production(v, error) && exec("COMMIT", error))
+        return true;
+    std::string ignored;
+    exec("ROLLBACK", ignored);
+    v.id = 0;
+    return false;
+}
+
+bool History_database::add_visit(Visit& v, std::string& error)
+{
     Sqlite_statement s(db_,
                        "INSERT INTO visits(time, station, road, loop_address, kind, ok, error, detector, info, value, "
                        "WID, STATUS, D, T, U0, UR, URC, dust, CRC_D, CRC_C, CRC_B, dirt, T1, T2, image, image_after, "
@@ -125,6 +167,20 @@ bool History_database::add(Visit& v, std::string& error)
         return false;
     }
     v.id = sqlite3_last_insert_rowid(db_);
+    return true;
+}
+
+bool History_database::add_production(const Visit& v, std::string& error)
+{
+    const Production_mark& m = *v.production;
+    Sqlite_statement s(db_, "INSERT INTO productions(visit, run, number, sequence, operator, version, result, "
+                            "address_before, steps, settings) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    s.bind(v.id).bind(m.run).bind(std::int64_t(m.number)).bind(m.sequence).bind(m.operator_name).bind(m.version);
+    s.bind(m.result).bind(m.address_before).bind(m.steps).bind(m.settings);
+    if (!s.done()) {
+        error = s.error();
+        return false;
+    }
     return true;
 }
 
@@ -201,6 +257,40 @@ bool History_database::survey(std::optional<std::int64_t> id, std::optional<Surv
         v.stopped = s.int64(5) != 0;
         v.detectors = int(s.int64(6));
         out = v;
+    }
+    if (!s.ok()) {
+        error = s.error();
+        return false;
+    }
+    return true;
+}
+
+bool History_database::production_run(std::optional<std::string> run, std::string& run_id, std::vector<Visit>& out,
+                                      std::string& error) const
+{
+    out.clear();
+    run_id.clear();
+    if (run) {
+        run_id = *run;
+    } else {
+        Sqlite_statement latest(db_, "SELECT run FROM productions ORDER BY visit DESC LIMIT 1");
+        if (latest.row())
+            run_id = latest.text(0);
+        if (!latest.ok()) {
+            error = latest.error();
+            return false;
+        }
+        if (run_id.empty())
+            return true;
+    }
+    const std::string sql = std::string("SELECT ") + visit_columns + ", " + production_columns +
+                            " FROM visits JOIN productions ON productions.visit = visits.id WHERE run = ? ORDER BY id";
+    Sqlite_statement s(db_, sql.c_str());
+    s.bind(run_id);
+    while (s.row()) {
+        Visit v = visit_from_row(s);
+        v.production = mark_from_row(s, visit_column_count);
+        out.push_back(std::move(v));
     }
     if (!s.ok()) {
         error = s.error();

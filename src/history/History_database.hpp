@@ -43,6 +43,10 @@ public:
     bool visits(const Visit_filter& filter, std::vector<Visit>& out, std::string& error) const;
     // The survey of that id, or the latest one without an id; none when there is none.
     bool survey(std::optional<std::int64_t> id, std::optional<Survey>& out, std::string& error) const;
+    // The production records of a run, in the order they were kept, or of the latest run
+    // without one; run_id names the run listed ("" when the history holds none).
+    bool production_run(std::optional<std::string> run, std::string& run_id, std::vector<Visit>& out,
+                        std::string& error) const;
     // The detector's last visit with a dirt reading before the visit of that id.
     bool previous_dirt(const std::string& detector, std::int64_t before_id, std::optional<int>& dirt,
                        std::string& error) const;
@@ -50,6 +54,8 @@ public:
 private:
     History_database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     bool exec(const char* sql, std::string& error) const;
+    bool add_visit(Visit& visit, std::string& error);
+    bool add_production(const Visit& visit, std::string& error);
     std::string last_error() const;
 
     sqlite3* db_;

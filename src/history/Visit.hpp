@@ -5,6 +5,19 @@
 
 namespace kw {
 
+// What a production record adds to its visit: the run it belongs to and its place in it.
+struct Production_mark {
+    std::string run;                    // the run identifier, one per start of the line
+    int number = 0;                     // 1, 2, ... in the order of the run
+    std::optional<std::int64_t> sequence; // the production log's sequence number, when a log took it
+    std::string operator_name;
+    std::string version;                // the program's
+    std::string result;                 // "ok", "incomplete", "stopped", "failed"
+    std::optional<int> address_before;  // the address read first
+    std::string steps;                  // the steps done, "; " between them
+    std::string settings;               // the SEG_C settings the detector holds after it, JSON; "" unknown
+};
+
 // One exchange with one detector as the history keeps it: a read, a survey's read or
 // a write attempt, on either road.
 struct Visit {
@@ -26,6 +39,7 @@ struct Visit {
     std::string image;                 // the three segments as read (detector image JSON), "" when none
     std::string image_after;           // a write: the segments as written and read back, "" when unknown
     std::optional<std::int64_t> survey;
+    std::optional<Production_mark> production; // a production record
 
     // "WWWW-DDDD-TTTT" (hexadecimal WID, D, T), "" while any of them is unknown.
     std::string detector() const;
@@ -43,6 +57,7 @@ inline constexpr const char* write = "write";
 inline constexpr const char* write_address = "write_address";
 inline constexpr const char* write_UR = "write_UR";
 inline constexpr const char* restore = "restore";
+inline constexpr const char* production = "production"; // one detector finished by the production line
 inline constexpr const char* short_read = "short_read"; // the dirt level of one detector, as a survey reads it
 } // namespace visit_kind
 

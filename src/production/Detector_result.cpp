@@ -29,6 +29,7 @@ Detector_result Detector_result::from_control(const Process_control& control, in
     r.number = number;
     r.code_text = control.code_text();
     r.code_number = control.code_number();
+    r.code_value = control.code_value();
     r.address_before = control.address_before();
     r.address_after = control.address_now();
     r.plan = plan;
@@ -54,6 +55,7 @@ Detector_result Detector_result::from_control(const Process_control& control, in
     if (config_read) {
         r.stored_crcs = std::array<std::uint16_t, 3>{c.CRC_B, control.crc_c(), c.CRC_D};
         r.seg_c = Seg_c_values{c.F3, c.A1, c.A2, c.F4, c.ANS, c.ALM, c.SP, c.HC, c.F5, c.ST};
+        r.production_id = std::array<std::uint16_t, 3>{c.WID, c.D, c.T};
     }
     r.outcome = outcome;
     if (control.detector_failed()) {

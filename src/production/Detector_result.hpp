@@ -42,10 +42,13 @@ struct Detector_result {
     std::optional<std::int32_t> t1_raw;
     std::optional<std::int32_t> t2_raw;
     std::int32_t code_number = 0;    // the identity's information byte (program code)
+    std::int32_t code_value = 0;     // the identity's value word
     // CRC_B, CRC_C, CRC_D and the SEG_C fields as the detector holds them: from a
     // configuration read after the last write (none when a write came after it).
     std::optional<std::array<std::uint16_t, 3>> stored_crcs;
     std::optional<Seg_c_values> seg_c;
+    // The production identifier (W_ID, DATE, TIME) from that same configuration read.
+    std::optional<std::array<std::uint16_t, 3>> production_id;
     Detector_outcome outcome = Detector_outcome::ok;
     std::string message; // why it is not ok: the reason it failed, or the last error text
     std::int64_t duration_ms = -1; // from its greeting to its end on the clock, -1 unknown

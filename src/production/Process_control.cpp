@@ -118,6 +118,7 @@ void Process_control::report_dongle_missing()
     detector_text_ = process_text::detector_missing;
     detector_state_ = state_missing;
     code_text_ = process_text::no_code;
+    code_value_ = 0;
     code_number_ = 0; // no dongle, no detector: "Kod programu nieznany", not a stale match
 }
 
@@ -128,6 +129,7 @@ bool Process_control::detector_answers()
     const int result = accessor_->get_info(info, value);
     if (result != OK || info == 0 || value == 0) {
         code_number_ = 0;
+        code_value_ = 0;
         detector_text_ = process_text::detector_missing;
         detector_state_ = state_missing;
         code_text_ = process_text::no_code;
@@ -168,6 +170,7 @@ bool Process_control::detector_answers()
     }
     code_text_ = convert::program_code(info, value);
     code_number_ = info;
+    code_value_ = value;
     procedures_->set_identity(info, value);
     detector_flags().see(identity);
     return true;

@@ -102,6 +102,7 @@ public:
     const std::string& detector_text() const { return detector_text_; }
     const std::string& code_text() const { return code_text_; }
     std::int32_t code_number() const { return code_number_; }
+    std::int32_t code_value() const { return code_value_; }
     const std::string& message_text() const { return message_text_; }
     const Value_texts& value_texts() const { return value_texts_; }
     const std::string& value_text(Value_text which) const { return value_texts_[which]; }
@@ -190,6 +191,7 @@ private:
     std::string detector_text_;
     std::string code_text_;
     std::int32_t code_number_ = 0;
+    std::int32_t code_value_ = 0;
     std::string message_text_;
     Value_texts value_texts_;
     std::int32_t address_before_ = -1;

@@ -4,6 +4,7 @@
 namespace kw {
 
 class Editor_model;
+class History_recorder;
 class Process_control;
 class Process_runner;
 class Production_window_client;
@@ -33,6 +34,9 @@ public:
     virtual Editor_file_info editor_file() const = 0;
     // The main window's progress bar, which a production run moves as well.
     virtual void show_progress_position(int position) = 0;
+
+    // Where every finished detector is recorded beside the production log; null: nowhere.
+    virtual History_recorder* history() const { return nullptr; }
 
     // The production window registers here while it exists (null when it goes).
     virtual void set_production_window(Production_window_client* client) = 0;

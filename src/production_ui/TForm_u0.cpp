@@ -77,6 +77,7 @@ void TForm_u0::connect_handlers()
     connect_guarded(CheckBox_ignore_CRC, &QCheckBox::toggled, this, "CheckBox_ignore_CRCClick",
                     &TForm_u0::CheckBox_ignore_CRCClick);
     connect_guarded(Button_log_file, &QPushButton::clicked, this, "Button_log_fileClick", &TForm_u0::Button_log_fileClick);
+    connect_guarded(Button_report, &QPushButton::clicked, this, "Button_reportClick", &TForm_u0::Button_reportClick);
     connect_guarded(Edit_log_file, &QLineEdit::editingFinished, this, "Edit_log_fileExit", &TForm_u0::take_log_path);
     connect_guarded(Edit_station, &QLineEdit::editingFinished, this, "Edit_stationExit", &TForm_u0::save_settings);
     connect_guarded(Edit_operator, &QLineEdit::editingFinished, this, "Edit_operatorExit", &TForm_u0::save_settings);

@@ -64,6 +64,7 @@ public:
     void CheckBox_thread_activeClick();
     void CheckBox_ignore_CRCClick();
     void Button_log_fileClick();
+    void Button_reportClick();
 
     // --- production log ------------------------------------------------------------
     // Detectors written to the log in this run so far.
@@ -125,6 +126,7 @@ private:
     void stamp_config_file();
     void end_run(const Process_control* control);
     void record(const Detector_result& result);
+    void record_in_history(const Detector_result& result);
     bool open_log(const QString& path);
     bool write_unlogged();
     void take_log_path();
@@ -219,6 +221,7 @@ public:
     // production log
     QLineEdit* Edit_log_file = nullptr;
     QPushButton* Button_log_file = nullptr;
+    QPushButton* Button_report = nullptr;
     QLabel* Label_log_state = nullptr;
     QLineEdit* Edit_station = nullptr;
     QLineEdit* Edit_operator = nullptr;

@@ -367,6 +367,8 @@ QWidget* TForm_u0::build_log(QWidget* parent)
     Edit_station = edit("Edit_station", "", false, box);
     Edit_operator = edit("Edit_operator", "", false, box);
     Label_counters = named(label("", box), "Label_counters");
+    Button_report = named(new QPushButton(QStringLiteral("Raport PDF..."), box), "Button_report");
+    Button_report->setEnabled(false); // until a run has records in the history
     grid->addWidget(label("Dziennik produkcji (dopisywany):", box), 0, 0);
     grid->addWidget(Edit_log_file, 0, 1);
     grid->addWidget(Button_log_file, 0, 2);
@@ -375,7 +377,8 @@ QWidget* TForm_u0::build_log(QWidget* parent)
     grid->addWidget(Edit_station, 2, 1, 1, 2);
     grid->addWidget(label("Operator:", box), 3, 0);
     grid->addWidget(Edit_operator, 3, 1, 1, 2);
-    grid->addWidget(Label_counters, 4, 0, 1, 3);
+    grid->addWidget(Label_counters, 4, 0, 1, 2);
+    grid->addWidget(Button_report, 4, 2);
     grid->setColumnStretch(1, 1);
     return box;
 }

@@ -2,6 +2,8 @@
 // appends one record per finished detector to the file named in Edit_log_file. A
 // record that cannot be written stops the line and is kept until the log takes it.
 #include "widgets/Dialogs.hpp"
+#include "history/History_recorder.hpp"
+#include "history/Production_visit.hpp"
 #include "production/File_crc32.hpp"
 #include "production/Production_run.hpp"
 #include "production_ui/TForm_u0.hpp"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -111,6 +114,7 @@ bool TForm_u0::begin_run()
     tracker_ = Detector_tracker{};
     tracker_.set_limits(limits());
     logged_ = 0;
+    Button_report->setEnabled(false); // the report is of this run, once it has a record
     save_settings();
     // One run identifier per start of the line, kept when the log path changes during it.
     run_info_ = production_run_info(Edit_station->text().trimmed().toStdString(),
@@ -156,6 +160,7 @@ void TForm_u0::record(const Detector_result& result)
     counters_.add(result);
     show_counters();
     emit detector_finished(result);
+    record_in_history(result);
     if (!log_.is_open())
         return;
     unlogged_.push_back(result);
@@ -164,6 +169,23 @@ void TForm_u0::record(const Detector_result& result)
         return;
     }
     show_log_state(QStringLiteral("Zapisano w dzienniku produkcji: %1").arg(logged_), false);
+}
+
+// Beside the log, never instead of it: a history that cannot be kept says so once its
+// own way and the line goes on.
+void TForm_u0::record_in_history(const Detector_result& result)
+{
+    History_recorder* history = main_.history();
+    if (!history)
+        return;
+    // The sequence the log gives this record, after those waiting for it.
+    std::optional<std::int64_t> sequence;
+    if (log_.is_open())
+        sequence = log_.next_sequence() + std::int64_t(unlogged_.size());
+    Visit visit = production_visit(result, run_info_, sequence);
+    history->record(visit);
+    if (visit.id != 0)
+        Button_report->setEnabled(true);
 }
 
 // Called from the runner's update: the runner is stopped once that update is over.

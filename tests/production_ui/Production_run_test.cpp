@@ -5,6 +5,8 @@
 
 #include "config/Cfg_file.hpp"
 #include "config/KRV58_flash_config.hpp"
+#include "history/History.hpp"
+#include "history/Production_report.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -103,11 +105,63 @@ TEST_F(Production_run_test, ALineOfDetectorsIsProgrammedOneAfterAnotherAndLogged
     EXPECT_TRUE(lines[1].contains(QStringLiteral(",0x3e01,1,6,"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[3].contains(QStringLiteral(",0x3e03,1,8,"))) << lines[3].toStdString();
 
+    // Each finished detector is in the history as well, with the log's sequence.
+    std::vector<Visit> produced;
+    for (const Visit& v : history.visits)
+        if (v.kind == visit_kind::production)
+            produced.push_back(v);
+    ASSERT_EQ(produced.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(produced[i].production);
+        EXPECT_TRUE(produced[i].ok);
+        EXPECT_EQ(produced[i].loop_address, 6 + i);
+        EXPECT_EQ(produced[i].code(), QString::asprintf("0x3e%02x", i + 1).toStdString());
+        EXPECT_EQ(produced[i].production->sequence, i + 1);
+        EXPECT_EQ(produced[i].production->number, i + 1);
+        EXPECT_EQ(produced[i].production->run, produced[0].production->run);
+        EXPECT_FALSE(produced[i].detector().empty()) << "the configuration was read";
+    }
+
     // Closed: the monitor runs again and the production lamps are grey.
     ASSERT_NE(main->control(), nullptr);
     EXPECT_FALSE(main->control()->production_mode());
     for (Lamp* lamp : form->lamps())
         EXPECT_EQ(lamp->brush_colour(), lamp_colour::grey) << lamp->objectName().toStdString();
+}
+
+TEST_F(Production_run_test, TheReportButtonWritesTheRunFromTheHistory)
+{
+    History kept(log_path("history.sqlite").toStdString(), "station", {});
+    recorder = &kept;
+    build_line({detector_with(1), detector_with(2)});
+    record_snapshots();
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("Button_report"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "no run yet";
+    const QString pdf = log_path("run.pdf");
+    dialogs.file_answers = {pdf};
+
+    while_open([&] {
+        ASSERT_TRUE(wait_until([&] { return results.size() >= 2; }));
+        ASSERT_TRUE(button->isEnabled());
+        button->click(); // while the line runs: the run so far
+    });
+    main->Button_productionClick();
+
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Raport zapisano: %1").arg(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    Production_report report;
+    std::string error;
+    ASSERT_TRUE(production_report(*kept.database(), std::nullopt, report, error)) << error;
+    EXPECT_EQ(report.total(), 2);
+    EXPECT_EQ(report.passed, 2);
+    main->stop_runner(); // the windows go before the history they record into
+    form.reset();
+    main.reset();
 }
 
 // The configuration write sends the whole advanced page to every detector.

@@ -7,6 +7,7 @@
 #include "app/TForm_main.hpp"
 #include "support/Recording_context.hpp"
 #include "support/Recording_dialogs.hpp"
+#include "support/Recording_history.hpp"
 #include "support/Scenes.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
 #include "platform/Clock.hpp"
@@ -131,7 +132,8 @@ protected:
     void make_windows(const QStringList& arguments)
     {
         main = std::make_unique<TForm_main>(
-            Main_window_services{clock, context, dialogs, accessor_factory(), arguments, lock_directory.path()});
+            Main_window_services{clock, context, dialogs, accessor_factory(), arguments, lock_directory.path(), {},
+                                 recorder});
         form = std::make_unique<TForm_u0>(*main, dialogs, &settings);
     }
 
@@ -182,6 +184,8 @@ protected:
     Sim_platform platform{clock};
     Scene_devices devices;
     Recording_dialogs dialogs;
+    Recording_history history;
+    History_recorder* recorder = &history; // set before the windows are made
     QTemporaryDir lock_directory;
     QTemporaryDir settings_directory;
     // The window's remembered log path, station and operator, apart from the user's.

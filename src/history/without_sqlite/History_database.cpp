@@ -43,6 +43,12 @@ bool History_database::survey(std::optional<std::int64_t>, std::optional<Survey>
     return exec(nullptr, error);
 }
 
+bool History_database::production_run(std::optional<std::string>, std::string&, std::vector<Visit>&,
+                                      std::string& error) const
+{
+    return exec(nullptr, error);
+}
+
 bool History_database::previous_dirt(const std::string&, std::int64_t, std::optional<int>&, std::string& error) const
 {
     return exec(nullptr, error);
