@@ -93,8 +93,9 @@ new detector the previous address + 1, the first one too; when the last loop add
 given and a further detector comes, the line stops (exit 1) before writing to it.
 --write-address and --write-config need --read-config (exit 2): a write goes over what was
 read. After the writes the configuration is read back, and the record holds what the detector
-holds. Ctrl-C ends monitor and production
-after the current cycle. On --virtual-time, production ends with exit status 1 when no further
+holds. A record that cannot be written to --log stops the line (exit 1; the records stay in
+the answer). --u0-min above --u0-max, or --t-min above --t-max, is refused (exit 2).
+Ctrl-C ends monitor and production after the current cycle. On --virtual-time, production ends with exit status 1 when no further
 detector is finished within an hour of simulated time (the scene's line has run out).
 
 Examples:

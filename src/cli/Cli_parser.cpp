@@ -338,6 +338,12 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
         for (std::size_t i = 0; i < limits.size(); ++i)
             if (!raw.limits[i].empty())
                 *limits[i] = parse_int(raw.limits[i], i == 4 ? 1 : 0, i == 4 ? 255 : 65535, names[i]);
+        // An empty range would fail every detector of the shift.
+        if (p.u0_min && p.u0_max && *p.u0_min > *p.u0_max)
+            throw Usage_error("--u0-min: " + std::to_string(*p.u0_min) + " is above --u0-max "
+                              + std::to_string(*p.u0_max));
+        if (p.t_min && p.t_max && *p.t_min > *p.t_max)
+            throw Usage_error("--t-min: " + std::to_string(*p.t_min) + " is above --t-max " + std::to_string(*p.t_max));
         break;
     }
     default:

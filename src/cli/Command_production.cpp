@@ -126,6 +126,7 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     Json detectors = Json::array();
     Shift_counters counters;
     bool log_failed = false;
+    bool idle = false;
     std::int64_t last_result_ms = devices.clock().now_ms();
     driver.on_result([&](const Detector_result& r) {
         last_result_ms = devices.clock().now_ms();
@@ -135,12 +136,13 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
         std::string message;
         if (log.is_open() && !log.append(r, message)) {
             out.warning("kestrel: --log: " + message);
+            // The next detectors would leave the station with no record of them.
             log_failed = true;
+            interrupt.request_stop();
         }
     });
     State_watch watch;
     const std::int64_t start_ms = devices.clock().now_ms();
-    bool idle = false;
     driver.on_pass([&](const Process_control& c) {
         const std::int64_t now_ms = devices.clock().now_ms();
         if (const auto state = watch.change(c); state && !out.json())
@@ -156,11 +158,11 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     const int finished = driver.run(interrupt.flag());
     if (!out.json())
         out.line(counters_line(counters));
-    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle}};
+    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle && !log_failed}};
     body.update(counters_json(counters));
     body["detectors"] = detectors;
     if (log_failed)
-        return out.failure("kestrel: --log: the production log could not be written", body);
+        return out.failure("kestrel: --log: the production log could not be written; the line stopped", body);
     if (idle)
         return out.failure("kestrel: production: no further detector came in an hour of simulated time", body);
     if (driver.address_range_ended())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 
 namespace kw::test {
@@ -240,6 +241,30 @@ TEST_F(Cli_cycle, production_fails_when_a_detector_was_not_finished_ok)
         EXPECT_EQ(doc["total"], c.passed + c.failed + c.incomplete);
         EXPECT_EQ(doc["detectors"].size(), std::size_t(doc["total"]));
     }
+}
+
+} // namespace
+} // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A record that cannot be written stops the line: the detectors after it would leave
+// the station with no trace in the log.
+TEST_F(Cli_cycle, production_stops_when_a_record_cannot_be_written)
+{
+    if (!posix_system)
+        GTEST_SKIP() << "no device that takes no data here";
+    const std::string log = folder.path("full.jsonl");
+    std::filesystem::create_symlink("/dev/full", log);
+    const Kestrel_run run =
+        run_kestrel(sim_args(line(), {"--json", "production", "--read-address", "--count", "3", "--log", log}));
+    EXPECT_EQ(run.status, 1) << run.err;
+    const Json doc = run.json();
+    EXPECT_EQ(doc["error"], "kestrel: --log: the production log could not be written; the line stopped");
+    EXPECT_EQ(doc["interrupted"], false);
+    EXPECT_EQ(doc["total"], 1) << "the line goes on without its log";
+    EXPECT_EQ(doc["detectors"].size(), 1u) << "the record is kept in the answer";
 }
 
 } // namespace

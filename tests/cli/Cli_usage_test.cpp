@@ -128,6 +128,8 @@ const Usage_case usage_cases[] = {
     {"production_ur_range", {"production", "--write-ur", "5"}, "--write-ur"},
     {"production_increment_alone", {"production", "--auto-increment"}, "--auto-increment"},
     {"production_count_zero", {"production", "--count", "0"}, "--count"},
+    {"production_u0_range_empty", {"production", "--u0-min", "200", "--u0-max", "100"}, "--u0-min"},
+    {"production_t_range_empty", {"production", "--t-min", "500", "--t-max", "400"}, "--t-min"},
     {"monitor_cycles_zero", {"monitor", "--cycles", "0"}, "--cycles"},
     {"save_into_missing_folder", {"read", "--save", "/nonexistent-folder/x.cfg"}, "--save"},
     {"debug_log_unwritable", {"--debug-log", "/nonexistent-folder/x.log", "info"}, "--debug-log"},
