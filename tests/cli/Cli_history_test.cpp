@@ -151,6 +151,15 @@ TEST_F(Cli_history, a_history_that_cannot_be_kept_does_not_stop_the_work)
     ASSERT_EQ(run.err_lines().size(), 1u) << run.err;
     EXPECT_NE(run.err.find("the history cannot be kept"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("Kod programu"), std::string::npos);
+
+    // Nothing was recorded, so nothing has a number in the history.
+    const Kestrel_run survey = kestrel({"--json", "panel", "--password", "1234", "survey"});
+    EXPECT_EQ(survey.status, 0) << survey.err;
+    const Json doc = survey.json();
+    EXPECT_TRUE(doc["survey"]["id"].is_null());
+    ASSERT_EQ(doc["visits"].size(), 3u);
+    for (const Json& v : doc["visits"])
+        EXPECT_TRUE(v["id"].is_null()) << v.dump();
 }
 
 } // namespace
