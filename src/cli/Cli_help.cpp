@@ -51,7 +51,8 @@ sent to a detector then).
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
   production      {"ok": b, "finished": n, "interrupted": b, "passed": n, "failed": n, "incomplete": n,
-                   "total": n, "mean_ms": n, "last_ms": n, "detectors": [one record each, with
+                   "total": n, "mean_ms": n, "last_ms": n, "station", "operator", "run", "version"
+                   (as on the --log records), "detectors": [one record each, with
                    "result": "ok", "failed" (a write failed 3 times, or outside the limits),
                    "incomplete" (taken out early) or "stopped" (Ctrl-C)]}
                   exit status 1 when any detector was not finished ok

@@ -117,7 +117,8 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     settings.encoder = encoder.get();
     settings.count = o.count.value_or(0);
     settings.limits = limits_of(o);
-    log.set_run_info(production_run_info(o.station, o.operator_name, std::chrono::system_clock::now()));
+    const Production_run_info run_info = production_run_info(o.station, o.operator_name, std::chrono::system_clock::now());
+    log.set_run_info(run_info);
 
     Interrupt_guard interrupt;
     Process_control control(true, devices.platform(), devices.clock(), devices.context());
@@ -160,6 +161,11 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
         out.line(counters_line(counters));
     Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle && !log_failed}};
     body.update(counters_json(counters));
+    // What each log record is stamped with, also for a run without --log.
+    body["station"] = run_info.station;
+    body["operator"] = run_info.operator_name.empty() ? Json(nullptr) : Json(run_info.operator_name);
+    body["run"] = run_info.run_id;
+    body["version"] = run_info.version;
     body["detectors"] = detectors;
     if (log_failed)
         return out.failure("kestrel: --log: the production log could not be written; the line stopped", body);

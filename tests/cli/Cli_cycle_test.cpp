@@ -81,6 +81,9 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
         ASSERT_EQ(run.status, 0) << run.err;
         const Json doc = run.json();
         ASSERT_EQ(doc["detectors"].size(), 3u);
+        EXPECT_EQ(doc["station"], "linia-2");
+        EXPECT_EQ(doc["operator"], "Jan");
+        EXPECT_TRUE(doc["version"].is_string());
         // Each new detector gets the previous address + 1, the first one included.
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(doc["detectors"][i]["address_after"], 5 + i);
@@ -101,7 +104,7 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
                 EXPECT_EQ(record["sequence"], i + 1);
                 EXPECT_EQ(record["station"], "linia-2");
                 EXPECT_EQ(record["operator"], "Jan");
-                EXPECT_EQ(record["run"], Json::parse(records[0])["run"]);
+                EXPECT_EQ(record["run"], doc["run"]);
                 EXPECT_EQ(record["a1"], "0x000" + std::to_string(5 + i));
             }
         }
