@@ -76,7 +76,7 @@ TEST_F(Cli_history, reads_and_writes_are_recorded_and_listed)
     std::string upper = detector;
     for (char& c : upper)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(visits({"--detector", upper}).size(), 3u) << "the simulated loop holds copies of one detector";
+    EXPECT_EQ(visits({"--detector", upper}).size(), 2u) << "the loop detector is another one";
 
     const Kestrel_run csv = kestrel({"history", "--csv"});
     ASSERT_EQ(csv.status, 0);
