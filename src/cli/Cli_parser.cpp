@@ -3,6 +3,7 @@
 #include "cli/Arguments.hpp"
 #include "cli/Cfg_input.hpp"
 #include "cli/Cli_help.hpp"
+#include "config/KRV58_flash_config.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -330,6 +331,10 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
             p.count = parse_int(raw.count, 1, 1000000000, "--count");
         if (p.auto_increment && !p.write_address)
             throw Usage_error("--auto-increment needs --write-address N");
+        // The first detector already gets N + 1.
+        if (p.auto_increment && *p.write_address >= krv58::address_max)
+            throw Usage_error("--auto-increment: the first detector gets --write-address + 1, past the last loop "
+                              "address (" + std::to_string(krv58::address_max) + ")");
         // A write waits for the configuration read; without it the line would wait for ever.
         if ((p.write_address || !p.write_config.empty()) && !p.read_config)
             throw Usage_error("--write-address and --write-config need --read-config");

@@ -127,6 +127,8 @@ const Usage_case usage_cases[] = {
     {"production_two_ur_steps", {"production", "--read-ur", "--write-ur", "600"}, "--read-ur"},
     {"production_ur_range", {"production", "--write-ur", "5"}, "--write-ur"},
     {"production_increment_alone", {"production", "--auto-increment"}, "--auto-increment"},
+    {"production_increment_past_99",
+     {"production", "--read-config", "--write-address", "99", "--auto-increment"}, "--auto-increment"},
     {"production_count_zero", {"production", "--count", "0"}, "--count"},
     {"production_u0_range_empty", {"production", "--u0-min", "200", "--u0-max", "100"}, "--u0-min"},
     {"production_t_range_empty", {"production", "--t-min", "500", "--t-max", "400"}, "--t-min"},
