@@ -196,3 +196,27 @@ TEST_F(Cli_history, a_report_of_the_latest_survey_as_json_csv_and_pdf)
 
 } // namespace
 } // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A file the command writes that is the history itself would wipe every visit kept.
+TEST_F(Cli_history, no_output_file_may_be_the_history)
+{
+    ASSERT_EQ(kestrel({"panel", "--password", "1234", "survey"}).status, 0);
+    const std::vector<std::vector<std::string>> commands{
+        {"report", "survey", "--pdf", history},
+        {"production", "--log", history, "--count", "1"},
+        {"--debug-log", history, "info"},
+        {"read", "--save", history},
+    };
+    for (const auto& args : commands) {
+        const Kestrel_run run = kestrel(args);
+        EXPECT_EQ(run.status, 2) << args[0] << run.err;
+        EXPECT_NE(run.err.find("is the detector history"), std::string::npos) << run.err;
+        EXPECT_EQ(visits().size(), 3u) << args[0];
+    }
+}
+
+} // namespace
+} // namespace kw::test
