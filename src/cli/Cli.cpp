@@ -7,10 +7,13 @@
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
 #include "cli/Terminal.hpp"
+#include "history/History.hpp"
 #include "history/History_database.hpp"
 #include "platform/Context.hpp"
+#include "platform/System_calls.hpp"
 
 #include <exception>
+#include <filesystem>
 #include <ostream>
 #include <string_view>
 
@@ -85,6 +88,26 @@ bool asks_for_json(int argc, const char* const* argv)
     return false;
 }
 
+// A command that wrote its report, log or settings over the history would wipe every
+// visit kept there.
+void refuse_the_history_as_output(const Invocation& inv)
+{
+    const std::filesystem::path history =
+        inv.global.history_path.empty() ? default_history_path() : sys::path_from_text(inv.global.history_path);
+    const bool saves = inv.command == Command::read;
+    const std::pair<std::string, const char*> outputs[] = {
+        {inv.pdf, "report --pdf"},
+        {inv.production.log_path, "production --log"},
+        {inv.global.debug_log, "--debug-log"},
+        {saves ? inv.file : std::string(), "read --save"},
+    };
+    for (const auto& [file, option] : outputs) {
+        std::error_code error;
+        if (!file.empty() && std::filesystem::equivalent(sys::path_from_text(file), history, error))
+            throw Usage_error(std::string(option) + ": " + file + " is the detector history; choose another file");
+    }
+}
+
 } // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -98,6 +121,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         }
         const Invocation& inv = *parsed.invocation;
         json = json || inv.global.json;
+        refuse_the_history_as_output(inv);
         Context context;
         Debug_log_file log(context.log(), inv.global.debug_log);
         const Console_capture console(context);

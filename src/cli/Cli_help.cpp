@@ -58,7 +58,8 @@ sent to a detector then).
   loop read-present, read-in-system, write-in-system   {"ok": true, "addresses": [..]}
   loop read-options, write-options   {"ok": true, "options": N, "bits": {control: set}}
   production      {"ok": b, "finished": n, "interrupted": b, "passed": n, "failed": n, "incomplete": n,
-                   "total": n, "mean_ms": n, "last_ms": n, "detectors": [one record each, with
+                   "total": n, "mean_ms": n, "last_ms": n, "station", "operator", "run", "version"
+                   (as on the --log records), "detectors": [one record each, with
                    "result": "ok", "failed" (a write failed 3 times, or outside the limits),
                    "incomplete" (taken out early) or "stopped" (Ctrl-C)]}
                   exit status 1 when any detector was not finished ok
@@ -96,13 +97,15 @@ the line reset.
 write takes the CMPL setting of the .cfg file unless --cmpl is given. monitor and production
 talk to the universal address. production without step options runs the production window's
 defaults (read address, U0, UR, U0 flash, T and the configuration); --auto-increment gives each
-new detector the previous address + 1, the first one too; when the last loop address (99) is
-given and a further detector comes, the line stops (exit 1) before writing to it.
+new detector the previous address + 1, the first one too (so not from 99); when the last loop
+address (99) is given and a further detector comes, the line stops (exit 1) before writing to it.
 --write-address and --write-config need --read-config (exit 2): a write goes over what was
 read. After the writes the configuration is read back, and the record holds what the detector
-holds. Ctrl-C ends monitor and production
-after the current cycle. On --virtual-time, production ends with exit status 1 when no further
-detector is finished within an hour of simulated time (the scene's line has run out).
+holds. A record that cannot be written to --log stops the line (exit 1; the records stay in
+the answer). --u0-min above --u0-max, or --t-min above --t-max, is refused (exit 2).
+Ctrl-C ends monitor and production after the current cycle. On --virtual-time, production
+ends with exit status 1 when no further detector is finished within an hour of simulated time
+(the scene's line has run out).
 
 Examples:
   kestrel --simulate --virtual-time info

@@ -3,6 +3,7 @@
 #include "cli/Arguments.hpp"
 #include "cli/Cfg_input.hpp"
 #include "cli/Cli_help.hpp"
+#include "config/KRV58_flash_config.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -338,6 +339,10 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
             p.count = parse_int(raw.count, 1, 1000000000, "--count");
         if (p.auto_increment && !p.write_address)
             throw Usage_error("--auto-increment needs --write-address N");
+        // The first detector already gets N + 1.
+        if (p.auto_increment && *p.write_address >= krv58::address_max)
+            throw Usage_error("--auto-increment: the first detector gets --write-address + 1, past the last loop "
+                              "address (" + std::to_string(krv58::address_max) + ")");
         // A write waits for the configuration read; without it the line would wait for ever.
         if ((p.write_address || !p.write_config.empty()) && !p.read_config)
             throw Usage_error("--write-address and --write-config need --read-config");
@@ -346,6 +351,12 @@ void validate(const CLI::App& app, const Subcommands& s, const Raw_arguments& ra
         for (std::size_t i = 0; i < limits.size(); ++i)
             if (!raw.limits[i].empty())
                 *limits[i] = parse_int(raw.limits[i], i == 4 ? 1 : 0, i == 4 ? 255 : 65535, names[i]);
+        // An empty range would fail every detector of the shift.
+        if (p.u0_min && p.u0_max && *p.u0_min > *p.u0_max)
+            throw Usage_error("--u0-min: " + std::to_string(*p.u0_min) + " is above --u0-max "
+                              + std::to_string(*p.u0_max));
+        if (p.t_min && p.t_max && *p.t_min > *p.t_max)
+            throw Usage_error("--t-min: " + std::to_string(*p.t_min) + " is above --t-max " + std::to_string(*p.t_max));
         break;
     }
     default:

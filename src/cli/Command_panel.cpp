@@ -128,6 +128,8 @@ int command_panel(const Invocation& inv, Device_context& devices, Output& out)
     const Panel_command kind = inv.command == Command::panel_read ? Panel_command::read : Panel_command::write;
     Detector_session session(*panel.accessor(), devices.clock(), false, devices.options().ignore_crc,
                              out.progress(kind));
+    // A panel write can lose the detector's memory as surely as one through the dongle.
+    session.set_image_keeper(&devices.images());
     const Recording recording{devices.history(), Visit_road{road_panel, inv.panel_address}};
     if (inv.command == Command::panel_read)
         return read_flow(session, inv, out, recording, finish);

@@ -129,6 +129,7 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     Json detectors = Json::array();
     Shift_counters counters;
     bool log_failed = false;
+    bool idle = false;
     std::int64_t last_result_ms = devices.clock().now_ms();
     driver.on_result([&](const Detector_result& r) {
         last_result_ms = devices.clock().now_ms();
@@ -141,7 +142,9 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
             sequence = log.next_sequence();
             if (!log.append(r, message)) {
                 out.warning("kestrel: --log: " + message);
+                // The next detectors would leave the station with no record of them.
                 log_failed = true;
+                interrupt.request_stop();
                 sequence.reset();
             }
         }
@@ -151,7 +154,6 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     });
     State_watch watch;
     const std::int64_t start_ms = devices.clock().now_ms();
-    bool idle = false;
     driver.on_pass([&](const Process_control& c) {
         const std::int64_t now_ms = devices.clock().now_ms();
         if (const auto state = watch.change(c); state && !out.json())
@@ -167,11 +169,16 @@ int command_production(const Invocation& inv, Device_context& devices, Output& o
     const int finished = driver.run(interrupt.flag());
     if (!out.json())
         out.line(counters_line(counters));
-    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle}};
+    Json body{{"finished", finished}, {"interrupted", interrupt.interrupted() && !idle && !log_failed}};
     body.update(counters_json(counters));
+    // What each log record is stamped with, also for a run without --log.
+    body["station"] = run_info.station;
+    body["operator"] = run_info.operator_name.empty() ? Json(nullptr) : Json(run_info.operator_name);
+    body["run"] = run_info.run_id;
+    body["version"] = run_info.version;
     body["detectors"] = detectors;
     if (log_failed)
-        return out.failure("kestrel: --log: the production log could not be written", body);
+        return out.failure("kestrel: --log: the production log could not be written; the line stopped", body);
     if (idle)
         return out.failure("kestrel: production: no further detector came in an hour of simulated time", body);
     if (driver.address_range_ended())

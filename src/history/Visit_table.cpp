@@ -27,7 +27,8 @@ const char* const csv_header =
 nlohmann::ordered_json visit_json(const Visit& v)
 {
     nlohmann::ordered_json j;
-    j["id"] = v.id;
+    // 0: the visit never reached the history (it could not be kept).
+    j["id"] = v.id == 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(v.id);
     j["time"] = v.time;
     j["station"] = v.station;
     j["road"] = v.road;

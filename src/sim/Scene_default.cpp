@@ -23,9 +23,9 @@ constexpr std::string_view default_scene_text = R"({
     "product": "LNK36",
     "revision": "0100",
     "loop": {
-      "1": {"identity": [62, 4661], "memory": "factory", "dust": 110, "temperatures": [398, 401]},
-      "5": {"identity": [62, 4662], "memory": "factory", "dust": 135, "temperatures": [405, 404]},
-      "17": {"identity": [62, 4663], "memory": "factory", "dust": 128, "temperatures": [401, 399]}
+      "1": {"identity": [62, 4661], "wid": 8193, "memory": "factory", "dust": 110, "temperatures": [398, 401]},
+      "5": {"identity": [62, 4662], "wid": 8194, "memory": "factory", "dust": 135, "temperatures": [405, 404]},
+      "17": {"identity": [62, 4663], "wid": 8195, "memory": "factory", "dust": 128, "temperatures": [401, 399]}
     }
   }
 }

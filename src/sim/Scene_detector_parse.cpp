@@ -116,7 +116,7 @@ bool parse_scene_detector(const nlohmann::json& value, const std::string& where,
     d = Detector_setup{};
     d.seed = seed;
     d.factory_address = factory_address;
-    if (!r.object(value, where, {"identity", "memory", "address", "dust", "temperatures", "faults"}))
+    if (!r.object(value, where, {"identity", "memory", "address", "wid", "dust", "temperatures", "faults"}))
         return false;
     const auto at = [&](const char* key) { return Scene_reader::join(where, key); };
     if (value.contains("identity")) {
@@ -128,6 +128,9 @@ bool parse_scene_detector(const nlohmann::json& value, const std::string& where,
             return false;
     }
     if (value.contains("address") && !r.uint_into(value["address"], at("address"), 255, d.factory_address))
+        return false;
+    // Detectors of one firmware answer the identity request alike; W_ID tells them apart.
+    if (value.contains("wid") && !r.uint_into(value["wid"], at("wid"), 0xFFFF, d.factory_wid))
         return false;
     if (value.contains("memory") && !parse_memory(value["memory"], at("memory"), r, d))
         return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 
 namespace kw::test {
@@ -80,6 +81,9 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
         ASSERT_EQ(run.status, 0) << run.err;
         const Json doc = run.json();
         ASSERT_EQ(doc["detectors"].size(), 3u);
+        EXPECT_EQ(doc["station"], "linia-2");
+        EXPECT_EQ(doc["operator"], "Jan");
+        EXPECT_TRUE(doc["version"].is_string());
         // Each new detector gets the previous address + 1, the first one included.
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(doc["detectors"][i]["address_after"], 5 + i);
@@ -100,7 +104,7 @@ TEST_F(Cli_cycle, production_numbers_each_new_detector_and_logs_it)
                 EXPECT_EQ(record["sequence"], i + 1);
                 EXPECT_EQ(record["station"], "linia-2");
                 EXPECT_EQ(record["operator"], "Jan");
-                EXPECT_EQ(record["run"], Json::parse(records[0])["run"]);
+                EXPECT_EQ(record["run"], doc["run"]);
                 EXPECT_EQ(record["a1"], "0x000" + std::to_string(5 + i));
             }
         }
@@ -240,6 +244,30 @@ TEST_F(Cli_cycle, production_fails_when_a_detector_was_not_finished_ok)
         EXPECT_EQ(doc["total"], c.passed + c.failed + c.incomplete);
         EXPECT_EQ(doc["detectors"].size(), std::size_t(doc["total"]));
     }
+}
+
+} // namespace
+} // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A record that cannot be written stops the line: the detectors after it would leave
+// the station with no trace in the log.
+TEST_F(Cli_cycle, production_stops_when_a_record_cannot_be_written)
+{
+    if (!posix_system)
+        GTEST_SKIP() << "no device that takes no data here";
+    const std::string log = folder.path("full.jsonl");
+    std::filesystem::create_symlink("/dev/full", log);
+    const Kestrel_run run =
+        run_kestrel(sim_args(line(), {"--json", "production", "--read-address", "--count", "3", "--log", log}));
+    EXPECT_EQ(run.status, 1) << run.err;
+    const Json doc = run.json();
+    EXPECT_EQ(doc["error"], "kestrel: --log: the production log could not be written; the line stopped");
+    EXPECT_EQ(doc["interrupted"], false);
+    EXPECT_EQ(doc["total"], 1) << "the line goes on without its log";
+    EXPECT_EQ(doc["detectors"].size(), 1u) << "the record is kept in the answer";
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(Cli_history, reads_and_writes_are_recorded_and_listed)
     std::string upper = detector;
     for (char& c : upper)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(visits({"--detector", upper}).size(), 3u) << "the simulated loop holds copies of one detector";
+    EXPECT_EQ(visits({"--detector", upper}).size(), 2u) << "the loop detector is another one";
 
     const Kestrel_run csv = kestrel({"history", "--csv"});
     ASSERT_EQ(csv.status, 0);
@@ -151,6 +151,15 @@ TEST_F(Cli_history, a_history_that_cannot_be_kept_does_not_stop_the_work)
     ASSERT_EQ(run.err_lines().size(), 1u) << run.err;
     EXPECT_NE(run.err.find("the history cannot be kept"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("Kod programu"), std::string::npos);
+
+    // Nothing was recorded, so nothing has a number in the history.
+    const Kestrel_run survey = kestrel({"--json", "panel", "--password", "1234", "survey"});
+    EXPECT_EQ(survey.status, 0) << survey.err;
+    const Json doc = survey.json();
+    EXPECT_TRUE(doc["survey"]["id"].is_null());
+    ASSERT_EQ(doc["visits"].size(), 3u);
+    for (const Json& v : doc["visits"])
+        EXPECT_TRUE(v["id"].is_null()) << v.dump();
 }
 
 } // namespace
@@ -183,6 +192,30 @@ TEST_F(Cli_history, a_report_of_the_latest_survey_as_json_csv_and_pdf)
     const Kestrel_run written = kestrel({"report", "survey", "--pdf", pdf, "--site", "Biurowiec A"});
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(folder.read("survey.pdf").substr(0, 5), "%PDF-");
+}
+
+} // namespace
+} // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// A file the command writes that is the history itself would wipe every visit kept.
+TEST_F(Cli_history, no_output_file_may_be_the_history)
+{
+    ASSERT_EQ(kestrel({"panel", "--password", "1234", "survey"}).status, 0);
+    const std::vector<std::vector<std::string>> commands{
+        {"report", "survey", "--pdf", history},
+        {"production", "--log", history, "--count", "1"},
+        {"--debug-log", history, "info"},
+        {"read", "--save", history},
+    };
+    for (const auto& args : commands) {
+        const Kestrel_run run = kestrel(args);
+        EXPECT_EQ(run.status, 2) << args[0] << run.err;
+        EXPECT_NE(run.err.find("is the detector history"), std::string::npos) << run.err;
+        EXPECT_EQ(visits().size(), 3u) << args[0];
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kw::test {
 namespace {
@@ -101,6 +102,9 @@ TEST_F(Cli_panel, write_sends_the_file_to_the_loop_detector)
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.json()["config"]["HC"], 42);
     EXPECT_EQ(run.json()["config"]["A1"], 17);
+    // The memory as read is kept before the write, as on the dongle road.
+    ASSERT_TRUE(run.json().contains("image")) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(run.json()["image"].get<std::string>()));
 }
 
 // The disconnect gives the panel its line and its scanning back; when a step of it

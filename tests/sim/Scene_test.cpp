@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fstream>
 
 namespace kw {
@@ -38,6 +40,12 @@ TEST(Scene, default_scene_is_healthy)
     ASSERT_TRUE(scene.panel);
     EXPECT_EQ(scene.panel->password, "1234");
     EXPECT_GE(scene.panel->loop.size(), 2u);
+    // Each loop detector has a production identifier of its own, or the history takes
+    // them for one detector.
+    std::set<std::uint16_t> wids{scene.dongle->detector->factory_wid};
+    for (const auto& [address, detector] : scene.panel->loop)
+        wids.insert(detector.factory_wid);
+    EXPECT_EQ(wids.size(), scene.panel->loop.size() + 1);
 
     Virtual_clock clock;
     Sim_platform platform(clock);
@@ -68,7 +76,7 @@ TEST(Scene, every_key_is_read)
            "faults": {"no_answer": 0.25, "bad_crc": 0.125, "reject_ce": 0.0625, "wrong_echo": 0.03125,
                       "unplug_after": 12, "ignore_writes": true, "ignore_erase": true, "latency_ms": 40}},
           {"memory": {"base": "factory", "words": {"0x1040": [4096, 5], "4098": [7]}},
-           "faults": {"unplug_after": null}, "address": 9}
+           "faults": {"unplug_after": null}, "address": 9, "wid": 4661}
         ],
         "plugged_ms": 3000, "gap_ms": 500,
         "loop_module": {"in_system": [0, 99], "present": [5], "options": 65535,
@@ -107,6 +115,7 @@ TEST(Scene, every_key_is_read)
     EXPECT_EQ(second.words.at(4098), (std::vector<std::uint16_t>{7}));
     EXPECT_FALSE(second.faults.unplug_after);
     EXPECT_EQ(second.factory_address, 9);
+    EXPECT_EQ(second.factory_wid, 4661);
     EXPECT_NE(first.seed, second.seed);
     EXPECT_EQ(d.plugged_ms, 3000u);
     EXPECT_EQ(d.gap_ms, 500u);
