@@ -11,7 +11,8 @@ layers="platform
 hid
 memory sim
 config sim/direct
-production history
+production
+history
 report history/without_sqlite
 cli widgets
 panel loopmodule production_ui history_ui
