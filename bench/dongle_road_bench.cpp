@@ -1,6 +1,7 @@
 // Wall time of a full configuration read and write on the dongle road (real clock,
 // simulated dongle answering at once), against the sum of the pauses the link
 // must make, and the CPU time per exchange (the polling must not spin).
+#include "Pause_counting_clock.hpp"
 #include "config/KRV58_procedures.hpp"
 #include "platform/Context.hpp"
 #include "memory/MSP430_bootloader_USB.hpp"
@@ -16,23 +17,6 @@
 namespace {
 
 using namespace kw;
-
-// The real clock, adding up every pause it is asked for.
-class Pause_counting_clock final : public Clock {
-public:
-    void sleep_ms(std::uint32_t ms) override
-    {
-        requested_ms_ += ms;
-        real_.sleep_ms(ms);
-    }
-    std::int64_t now_us() const override { return real_.now_us(); }
-    std::uint64_t requested_ms() const { return requested_ms_; }
-    void reset() { requested_ms_ = 0; }
-
-private:
-    Real_clock real_;
-    std::uint64_t requested_ms_ = 0;
-};
 
 double cpu_seconds()
 {

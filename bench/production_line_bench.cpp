@@ -2,6 +2,7 @@
 // (read address, U0, UR, U0 flash, T and the configuration) on the real clock and the
 // simulated dongle, against the sum of the waits the runner and the link must make:
 // everything beyond them is the program's own cost. Argument: number of detectors.
+#include "Pause_counting_clock.hpp"
 #include "platform/Context.hpp"
 #include "production/Process_control.hpp"
 #include "production/Production_driver.hpp"
@@ -16,23 +17,6 @@
 namespace {
 
 using namespace kw;
-
-// The real clock, adding up every pause it is asked for.
-class Pause_counting_clock final : public Clock {
-public:
-    void sleep_ms(std::uint32_t ms) override
-    {
-        requested_ms_ += ms;
-        real_.sleep_ms(ms);
-    }
-    std::int64_t now_us() const override { return real_.now_us(); }
-    std::uint64_t requested_ms() const { return requested_ms_; }
-    void reset() { requested_ms_ = 0; }
-
-private:
-    Real_clock real_;
-    std::uint64_t requested_ms_ = 0;
-};
 
 Process_plan default_plan()
 {

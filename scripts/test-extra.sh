@@ -31,7 +31,7 @@ lintian --fail-on error "$deb"
 
 if [ -f scripts/fuzz-smoke.sh ]; then
   echo "== fuzz targets, briefly"
-  bash scripts/fuzz-smoke.sh
+  FUZZ_SECONDS=${FUZZ_SECONDS:-10} bash scripts/fuzz-smoke.sh
 fi
 
 echo "== Windows: kestrel.exe and the core tests, cross-built, under wine"

@@ -13,8 +13,9 @@ wine=/usr/lib/wine/wine64       # Debian's wine64 puts no command on PATH
 wineserver=/usr/lib/wine/wineserver64
 started=$(date +%s)
 
+# -O1: the cross build is for the tests and the figures here, and CI time counts.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" >/dev/null
 ninja -C "$build" -j"$(nproc)"
 echo "-- cross build: $(( $(date +%s) - started )) s"
 
