@@ -56,19 +56,6 @@ nlohmann::ordered_json visit_json(const Visit& v)
     return j;
 }
 
-std::string csv_field(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string celsius_text(const std::optional<double>& value)
 {
     if (!value)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Convert.hpp"
 #include "history/Visit.hpp"
 
 #include <nlohmann/json.hpp>
@@ -15,8 +16,7 @@ nlohmann::ordered_json visit_json(const Visit& visit);
 
 // The same columns as CSV: a header line, then one line per visit (RFC 4180 quoting).
 std::string visits_csv(const std::vector<Visit>& visits);
-// One CSV field, quoted when it holds a comma, a quote or a line break.
-std::string csv_field(const std::string& text);
+using convert::csv_field;
 
 // "12.3" with one decimal, "" for none.
 std::string celsius_text(const std::optional<double>& value);

@@ -19,4 +19,7 @@ inline std::string hex4(std::uint32_t value)
 // digits ("0x%02x%02x"), each cut to its width.
 std::string program_code(std::int32_t info, std::int32_t value);
 
+// One CSV field (RFC 4180 quoting); line breaks become blanks, so a record stays one line.
+std::string csv_field(std::string text);
+
 } // namespace kw::convert

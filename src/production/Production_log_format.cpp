@@ -42,22 +42,7 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-// RFC 4180 quoting; line breaks become blanks so that a record stays one line.
-std::string csv_field(std::string text)
-{
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    if (text.find_first_of(",\"") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
+using convert::csv_field;
 
 template <typename T> std::string number_or_empty(const std::optional<T>& value)
 {
