@@ -2,6 +2,7 @@
 #include "cli/Commands.hpp"
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
+#include "cli/Report_history.hpp"
 #include "history/Survey_report.hpp"
 #include "history/Visit_table.hpp"
 
@@ -54,13 +55,11 @@ bool write_pdf(const Survey_report& report, const Invocation& inv, std::string& 
 
 int command_report(const Invocation& inv, Device_context& devices, Output& out)
 {
-    const std::filesystem::path path = devices.history_path();
-    if (!std::filesystem::exists(path))
-        return out.failure("kestrel: report: no survey in the history (" + path.string() + ")");
-    std::string error;
-    const auto database = History_database::open(path, error);
+    std::string failure;
+    const auto database = open_report_history(devices, "survey", failure);
     if (!database)
-        return out.failure("kestrel: report: " + error);
+        return out.failure(failure);
+    std::string error;
     Survey_report report;
     if (!survey_report(*database, inv.report_id, report, error))
         return out.failure("kestrel: report: " + error);

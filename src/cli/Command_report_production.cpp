@@ -2,6 +2,7 @@
 #include "cli/Commands.hpp"
 #include "cli/Device_context.hpp"
 #include "cli/Output.hpp"
+#include "cli/Report_history.hpp"
 #include "history/Production_report.hpp"
 
 #if KW_REPORTS
@@ -60,13 +61,11 @@ Json report_json(const Production_report& report)
 
 int command_report_production(const Invocation& inv, Device_context& devices, Output& out)
 {
-    const std::filesystem::path path = devices.history_path();
-    if (!std::filesystem::exists(path))
-        return out.failure("kestrel: report: no production run in the history (" + path.string() + ")");
-    std::string error;
-    const auto database = History_database::open(path, error);
+    std::string failure;
+    const auto database = open_report_history(devices, "production run", failure);
     if (!database)
-        return out.failure("kestrel: report: " + error);
+        return out.failure(failure);
+    std::string error;
     Production_report report;
     const std::optional<std::string> run = inv.report_run.empty() ? std::nullopt : std::optional(inv.report_run);
     if (!production_report(*database, run, report, error))
